@@ -1,0 +1,126 @@
+// The application: owns the window (or the headless offscreen target), the
+// render device, the clock, the random source, input, resources and the
+// scene. One frame:
+//   poll events -> input dispatch -> main-thread queue -> time advance ->
+//   tweens -> node updates -> late updates -> layout + draw -> present ->
+//   end-of-frame destruction -> frame cap (60 fps by sleeping, vsync off).
+//
+// Canvas: 1080 canvas units wide, as tall as the window's aspect gives
+// (a 540x960 window is a 1080x1920 canvas at 0.5 pixels a unit).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/AppConfig.h"
+#include "engine/app/Random.h"
+#include "engine/app/Time.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/scene/Geometry.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+class Scene;
+class InputSystem;
+class Resources;
+class DrawContext;
+
+class App {
+public:
+    static constexpr float kReferenceWidth = 1080.0f;  // canvas units
+    static constexpr float kReferenceHeight = 1920.0f;
+
+    explicit App(AppConfig config);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    static App* Current();
+
+    // Opens SDL, the window or offscreen target, the device, audio and resources. False on failure (logged).
+    bool Init();
+    // Builds the configured scene. False when it cannot be built.
+    bool LoadScene(const std::string& name);
+    // Runs frames until Quit, the frame limit, or the script's end. Returns the exit status.
+    int Run();
+    // One frame advancing the clock by dt seconds (the virtual clock passes its step).
+    void RunFrame(float dt);
+    void Quit(int exitStatus = 0);
+    bool QuitRequested() const { return _quit; }
+
+    // Scene builders by name; a name without a builder loads the prefab of that name.
+    using SceneBuilder = std::function<bool(App&)>;
+    static void RegisterScene(const std::string& name, SceneBuilder builder);
+
+    const AppConfig& Config() const { return _config; }
+    Scene& GetScene() { return *_scene; }
+    InputSystem& Input() { return *_input; }
+    Resources& GetResources() { return *_resources; }
+    RenderDevice& Device() { return *_device; }
+    Time& GetTime() { return _time; }
+    Random& Rng() { return _random; }
+    const std::string& DataDir() const { return _dataDir; }
+    const std::string& AssetDir() const { return _assetDir; }
+
+    Vec2 CanvasSize() const { return _canvasSize; }
+    float PixelsPerUnit() const { return _pixelsPerUnit; }
+    Vec2 PixelToCanvas(Vec2 pixel) const;
+    Vec2 CanvasToPixel(Vec2 canvas) const;
+    // Window or offscreen size in pixels.
+    int ScreenWidth() const { return _screenWidth; }
+    int ScreenHeight() const { return _screenHeight; }
+    // Changes the window (or offscreen) size and recomputes the canvas.
+    void Resize(int width, int height);
+
+    // Read-back of the last drawn frame: the whole screen, or one canvas rectangle.
+    PixelBuffer Capture();
+    PixelBuffer Capture(const Rect& canvasRect);
+
+    // Called with true when the app goes to the background, false when it returns.
+    void AddPauseListener(std::function<void(bool paused)> listener);
+    // Called once before the app quits (flush stores here).
+    void AddQuitListener(std::function<void()> listener);
+    // Called every frame after the scene update (script runners, drivers).
+    void AddFrameListener(std::function<void(float dt)> listener);
+
+    // Handles one SDL event (exposed for the test driver).
+    void HandleEvent(const SDL_Event& event);
+
+private:
+    void UpdateCanvas();
+    void NotifyQuit();
+    Vec2 WindowToPixel(int x, int y) const;
+
+    AppConfig _config;
+    std::string _dataDir;
+    std::string _assetDir;
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    std::unique_ptr<RenderDevice> _device;
+    std::unique_ptr<Scene> _scene;
+    std::unique_ptr<InputSystem> _input;
+    std::unique_ptr<Resources> _resources;
+    Time _time;
+    Random _random;
+    Vec2 _canvasSize{kReferenceWidth, kReferenceHeight};
+    float _pixelsPerUnit = 0.5f;
+    int _screenWidth = 0;
+    int _screenHeight = 0;
+    bool _quit = false;
+    int _exitStatus = 0;
+    bool _quitNotified = false;
+    bool _sdlStarted = false;
+    int64_t _activeFinger = -1;
+    std::vector<std::function<void(bool)>> _pauseListeners;
+    std::vector<std::function<void()>> _quitListeners;
+    std::vector<std::function<void(float)>> _frameListeners;
+};
+
+}  // namespace engine

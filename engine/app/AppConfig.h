@@ -1,0 +1,32 @@
+// Start-up options, from the command line (see README for the flags).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct AppConfig {
+    bool headless = false;
+    int windowWidth = 540;   // pixels
+    int windowHeight = 960;  // pixels
+    // Virtual clock: every frame advances by fixedDt seconds (0 = real clock).
+    float fixedDt = 0.0f;
+    uint64_t seed = 1;
+    int frames = -1;  // stop after this many frames; -1 runs until quit
+    std::string dataDir;    // empty: the platform's preference folder
+    std::string assetDir;   // empty: the build's asset folder
+    std::string scene;      // empty: the game's main scene
+    std::string script;     // JSON step script (headless reviews and tools)
+    std::string screenshotsDir;
+    std::string remoteConfig;  // URL or file path overriding the setting
+    bool realTime = false;     // headless runs use the virtual clock unless this is set
+
+    // Parses argv. On a bad flag returns nullopt and fills *error.
+    static std::optional<AppConfig> FromArgs(const std::vector<std::string>& args, std::string* error);
+    static const char* Usage();
+};
+
+}  // namespace engine

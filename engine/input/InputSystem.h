@@ -1,0 +1,92 @@
+// One pointer for mouse and touch (only the first finger counts), hit tested
+// against the scene and dispatched to the nearest handler up the tree.
+//
+// Press: down goes to the nearest kPointerDown handler of the hit target; the
+// click and drag handlers are chosen at the same moment. Once the pointer has
+// moved further than dragThreshold from the press, begin-drag goes to the
+// nearest kPointerDrag handler and the click is cancelled. Release: up to the
+// down handler, end-drag if a drag began, click if no drag began and the
+// release lands on a target with the same click handler.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/input/PointerEvent.h"
+#include "engine/scene/Geometry.h"
+
+namespace engine {
+
+class Node;
+class Scene;
+
+enum class Key { Return, Back, Backspace, Delete, Left, Right, Home, End };
+
+// Implemented by widgets that take typed text (InputField).
+class TextInputReceiver {
+public:
+    virtual ~TextInputReceiver() = default;
+    virtual void OnTextInput(const std::string& utf8) = 0;
+    virtual void OnKey(Key key) = 0;
+    // Focus moved elsewhere (a press outside, another field, Return).
+    virtual void OnFocusLost() = 0;
+};
+
+class InputSystem {
+public:
+    explicit InputSystem(Scene& scene);
+    ~InputSystem();
+
+    // The App's input; tests may set their own.
+    static InputSystem* Current();
+    static void SetCurrent(InputSystem* input);
+
+    // Pointer in canvas units.
+    void PointerDown(Vec2 position);
+    void PointerMove(Vec2 position);
+    void PointerUp(Vec2 position);
+    // Ends a press without a click (focus lost, app paused).
+    void CancelPointer();
+    bool IsPressed() const { return _pressed; }
+    Vec2 PointerPosition() const { return _position; }
+
+    // Keys: Back (Android back, Escape on desktop) goes to the back listeners,
+    // newest first, until one answers true; the rest go to the focused receiver.
+    void KeyPressed(Key key);
+    void TextInput(const std::string& utf8);
+    // Returns an id for RemoveBackListener.
+    int AddBackListener(std::function<bool()> listener);
+    void RemoveBackListener(int id);
+
+    void SetFocus(Node* node, TextInputReceiver* receiver);
+    void ClearFocus();
+    Node* FocusedNode() const { return _focusNode; }
+
+    // Canvas units the pointer must travel before a press becomes a drag.
+    float dragThreshold = 20.0f;
+
+private:
+    static Node* FindHandler(Node* from, unsigned bit);
+    void Forget(Node* node);
+
+    Scene& _scene;
+    bool _pressed = false;
+    bool _dragging = false;
+    Vec2 _position;
+    Vec2 _pressPosition;
+    Node* _pressTarget = nullptr;
+    Node* _downHandler = nullptr;
+    Node* _clickHandler = nullptr;
+    Node* _dragHandler = nullptr;
+    Node* _focusNode = nullptr;
+    TextInputReceiver* _focusReceiver = nullptr;
+    struct BackListener {
+        int id;
+        std::function<bool()> fn;
+    };
+    std::vector<BackListener> _backListeners;
+    int _nextListenerId = 1;
+};
+
+}  // namespace engine

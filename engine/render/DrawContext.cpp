@@ -1,0 +1,113 @@
+#include "engine/render/DrawContext.h"
+
+#include <cmath>
+
+namespace engine {
+
+DrawContext::DrawContext(RenderDevice& device, Vec2 canvasSize, float pixelsPerUnit)
+    : _device(device), _canvasSize(canvasSize), _pixelsPerUnit(pixelsPerUnit) {}
+
+Vec2 DrawContext::CanvasToPixel(Vec2 c) const {
+    return {(c.x + _canvasSize.x * 0.5f) * _pixelsPerUnit, (_canvasSize.y * 0.5f - c.y) * _pixelsPerUnit};
+}
+
+Vec2 DrawContext::PixelToCanvas(Vec2 p) const {
+    return {p.x / _pixelsPerUnit - _canvasSize.x * 0.5f, _canvasSize.y * 0.5f - p.y / _pixelsPerUnit};
+}
+
+void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& color, Vec2 uv0, Vec2 uv1) {
+    if (!sprite.texture || r.w == 0 || r.h == 0) return;
+    Color c = color;
+    c.a *= groupAlpha;
+    if (c.a <= 0.0f) return;
+    float tw = static_cast<float>(sprite.texture->Width());
+    float th = static_cast<float>(sprite.texture->Height());
+    // Sprite uv is y-up within the region; the texture is y-down.
+    float u0 = (sprite.region.x + uv0.x * sprite.region.w) / tw;
+    float u1 = (sprite.region.x + uv1.x * sprite.region.w) / tw;
+    float vTop = (sprite.region.y + (1.0f - uv1.y) * sprite.region.h) / th;
+    float vBottom = (sprite.region.y + (1.0f - uv0.y) * sprite.region.h) / th;
+
+    if (world.IsAxisAligned() && world.a > 0 && world.d > 0) {
+        Vec2 p0 = CanvasToPixel(world.Apply({r.x, r.y + r.h}));
+        Vec2 p1 = CanvasToPixel(world.Apply({r.x + r.w, r.y}));
+        RectI src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(vTop * th)),
+                  static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((vBottom - vTop) * th))};
+        _device.DrawQuad(sprite.texture.get(), src, Rect{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y}, c);
+        ++_drawCalls;
+        return;
+    }
+    Vertex v[4] = {
+        {CanvasToPixel(world.Apply({r.x, r.y + r.h})), c, {u0, vTop}},
+        {CanvasToPixel(world.Apply({r.x + r.w, r.y + r.h})), c, {u1, vTop}},
+        {CanvasToPixel(world.Apply({r.x + r.w, r.y})), c, {u1, vBottom}},
+        {CanvasToPixel(world.Apply({r.x, r.y})), c, {u0, vBottom}},
+    };
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    _device.DrawGeometry(sprite.texture.get(), v, 4, kQuad, 6);
+    ++_drawCalls;
+}
+
+void DrawContext::DrawRect(const Rect& r, const Color& color) {
+    Color c = color;
+    c.a *= groupAlpha;
+    if (c.a <= 0.0f || r.w == 0 || r.h == 0) return;
+    if (world.IsAxisAligned() && world.a > 0 && world.d > 0) {
+        Vec2 p0 = CanvasToPixel(world.Apply({r.x, r.y + r.h}));
+        Vec2 p1 = CanvasToPixel(world.Apply({r.x + r.w, r.y}));
+        _device.DrawQuad(nullptr, RectI{}, Rect{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y}, c);
+        ++_drawCalls;
+        return;
+    }
+    Vertex v[4] = {
+        {CanvasToPixel(world.Apply({r.x, r.y + r.h})), c, {0, 0}},
+        {CanvasToPixel(world.Apply({r.x + r.w, r.y + r.h})), c, {1, 0}},
+        {CanvasToPixel(world.Apply({r.x + r.w, r.y})), c, {1, 1}},
+        {CanvasToPixel(world.Apply({r.x, r.y})), c, {0, 1}},
+    };
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    _device.DrawGeometry(nullptr, v, 4, kQuad, 6);
+    ++_drawCalls;
+}
+
+void DrawContext::DrawTriangles(Texture* texture, const std::vector<Vertex>& localVertices,
+                                const std::vector<int>& indices) {
+    if (localVertices.empty() || indices.empty()) return;
+    _scratch.resize(localVertices.size());
+    for (size_t i = 0; i < localVertices.size(); ++i) {
+        _scratch[i] = localVertices[i];
+        _scratch[i].position = CanvasToPixel(world.Apply(localVertices[i].position));
+        _scratch[i].color.a *= groupAlpha;
+    }
+    _device.DrawGeometry(texture, _scratch.data(), static_cast<int>(_scratch.size()), indices.data(),
+                         static_cast<int>(indices.size()));
+    ++_drawCalls;
+}
+
+void DrawContext::DrawTexture(Texture& texture, const Rect& localRect, const Color& color) {
+    Sprite whole;
+    whole.texture = std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, &texture);
+    whole.region = RectI{0, 0, texture.Width(), texture.Height()};
+    DrawSprite(whole, localRect, color);
+}
+
+void DrawContext::PushClip(const Rect& r) {
+    Vec2 corners[4] = {world.Apply({r.x, r.y}), world.Apply({r.x + r.w, r.y}), world.Apply({r.x, r.y + r.h}),
+                       world.Apply({r.x + r.w, r.y + r.h})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    Vec2 topLeft = CanvasToPixel({minX, maxY});
+    Vec2 bottomRight = CanvasToPixel({maxX, minY});
+    int x0 = static_cast<int>(std::floor(topLeft.x)), y0 = static_cast<int>(std::floor(topLeft.y));
+    int x1 = static_cast<int>(std::ceil(bottomRight.x)), y1 = static_cast<int>(std::ceil(bottomRight.y));
+    _device.PushClip(RectI{x0, y0, x1 - x0, y1 - y0});
+}
+
+void DrawContext::PopClip() { _device.PopClip(); }
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+// The bridge between canvas space and the render device. Widgets draw in
+// their own node space; the context maps through the node's world matrix and
+// the canvas-to-pixel scale (canvas y-up, device y-down).
+#pragma once
+
+#include <vector>
+
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Geometry.h"
+
+namespace engine {
+
+class DrawContext {
+public:
+    // pixelsPerUnit: device pixels per canvas unit. canvasSize: canvas units.
+    DrawContext(RenderDevice& device, Vec2 canvasSize, float pixelsPerUnit);
+
+    RenderDevice& Device() { return _device; }
+    Vec2 CanvasSize() const { return _canvasSize; }
+    float PixelsPerUnit() const { return _pixelsPerUnit; }
+
+    Vec2 CanvasToPixel(Vec2 canvas) const;
+    Vec2 PixelToCanvas(Vec2 pixel) const;
+
+    // State of the node being drawn, set by the scene before Node::Draw.
+    Affine world;          // node space -> canvas space
+    float groupAlpha = 1;  // product of alphas down to this node
+
+    // Draws a sprite region (uv0..uv1 within the sprite, 0..1, y-up) into a rectangle of node space.
+    void DrawSprite(const Sprite& sprite, const Rect& localRect, const Color& color, Vec2 uv0 = {0, 0},
+                    Vec2 uv1 = {1, 1});
+    // Flat colour rectangle in node space.
+    void DrawRect(const Rect& localRect, const Color& color);
+    // Triangles in node space; uv over the whole texture (0..1, y-down as in the texture).
+    void DrawTriangles(Texture* texture, const std::vector<Vertex>& localVertices, const std::vector<int>& indices);
+    // A texture drawn whole into a rectangle of node space (text, render targets).
+    void DrawTexture(Texture& texture, const Rect& localRect, const Color& color);
+
+    // Clip to the canvas-space bounds of a node-space rectangle; nests.
+    void PushClip(const Rect& localRect);
+    void PopClip();
+
+    // Number of sprites, rectangles and triangle batches submitted this frame.
+    int DrawCalls() const { return _drawCalls; }
+
+private:
+    RenderDevice& _device;
+    Vec2 _canvasSize;
+    float _pixelsPerUnit;
+    int _drawCalls = 0;
+    std::vector<Vertex> _scratch;
+};
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+// PNG encoding and decoding with libspng (8-bit RGBA in and out).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderDevice.h"
+
+namespace engine {
+
+// Decodes any PNG colour type to RGBA8. nullopt on malformed data (logged with `what`).
+std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std::string& what);
+std::vector<uint8_t> EncodePng(const PixelBuffer& pixels);
+// Encodes and writes atomically (temp file + rename). False on failure (logged).
+bool WritePng(const std::string& path, const PixelBuffer& pixels);
+
+}  // namespace engine

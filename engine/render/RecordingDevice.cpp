@@ -1,0 +1,99 @@
+#include "engine/render/RecordingDevice.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace engine {
+
+TexturePtr RecordingDevice::CreateTexture(const PixelBuffer& pixels, const std::string& debugName) {
+    ++_liveTextures;
+    return std::make_shared<Texture>(this, _nextId++, pixels.width, pixels.height, debugName);
+}
+
+TexturePtr RecordingDevice::CreateRenderTarget(int width, int height, const std::string& debugName) {
+    ++_liveTextures;
+    return std::make_shared<Texture>(this, _nextId++, width, height, debugName);
+}
+
+void RecordingDevice::SetRenderTarget(Texture* target) {
+    if (!_recording) return;
+    _calls.push_back({Kind::SetTarget, target ? target->DebugName() : std::string{}, {}, {}, {}, 0});
+}
+
+void RecordingDevice::Clear(const Color& color) {
+    if (!_recording) return;
+    _calls.push_back({Kind::Clear, {}, {}, {}, color, 0});
+}
+
+void RecordingDevice::DrawQuad(Texture* texture, const RectI& src, const Rect& dst, const Color& tint) {
+    if (!_recording) return;
+    _calls.push_back({Kind::Quad, texture ? texture->DebugName() : std::string{}, dst, src, tint, 0});
+}
+
+void RecordingDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int vertexCount, const int*,
+                                   int indexCount) {
+    if (!_recording || vertexCount <= 0) return;
+    float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
+    for (int i = 1; i < vertexCount; ++i) {
+        minX = std::min(minX, vertices[i].position.x);
+        maxX = std::max(maxX, vertices[i].position.x);
+        minY = std::min(minY, vertices[i].position.y);
+        maxY = std::max(maxY, vertices[i].position.y);
+    }
+    _calls.push_back({Kind::Geometry, texture ? texture->DebugName() : std::string{},
+                      Rect{minX, minY, maxX - minX, maxY - minY}, {}, vertices[0].color, indexCount});
+}
+
+void RecordingDevice::PushClip(const RectI& rect) {
+    if (!_recording) return;
+    _calls.push_back({Kind::PushClip, {}, {}, rect, {}, 0});
+}
+
+void RecordingDevice::PopClip() {
+    if (!_recording) return;
+    _calls.push_back({Kind::PopClip, {}, {}, {}, {}, 0});
+}
+
+PixelBuffer RecordingDevice::ReadPixels(const RectI& rect) {
+    // Nothing is rasterised: read-back is a transparent image of the right size.
+    PixelBuffer out;
+    out.width = rect.w > 0 ? rect.w : _width;
+    out.height = rect.h > 0 ? rect.h : _height;
+    out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
+    return out;
+}
+
+std::string RecordingDevice::WriteStream() const {
+    std::string out;
+    char line[256];
+    auto r = [](float v) { return static_cast<long>(std::lround(v)); };
+    for (const Call& c : _calls) {
+        switch (c.kind) {
+            case Kind::Clear:
+                std::snprintf(line, sizeof line, "clear %02x%02x%02x%02x\n", c.color.R8(), c.color.G8(),
+                              c.color.B8(), c.color.A8());
+                break;
+            case Kind::Quad:
+                std::snprintf(line, sizeof line, "quad %s %ld,%ld %ldx%ld %02x%02x%02x%02x\n",
+                              c.texture.empty() ? "-" : c.texture.c_str(), r(c.dst.x), r(c.dst.y), r(c.dst.w),
+                              r(c.dst.h), c.color.R8(), c.color.G8(), c.color.B8(), c.color.A8());
+                break;
+            case Kind::Geometry:
+                std::snprintf(line, sizeof line, "tris %s %d %ld,%ld %ldx%ld %02x%02x%02x%02x\n",
+                              c.texture.empty() ? "-" : c.texture.c_str(), c.count, r(c.dst.x), r(c.dst.y),
+                              r(c.dst.w), r(c.dst.h), c.color.R8(), c.color.G8(), c.color.B8(), c.color.A8());
+                break;
+            case Kind::PushClip:
+                std::snprintf(line, sizeof line, "clip %d,%d %dx%d\n", c.rect.x, c.rect.y, c.rect.w, c.rect.h);
+                break;
+            case Kind::PopClip: std::snprintf(line, sizeof line, "unclip\n"); break;
+            case Kind::SetTarget:
+                std::snprintf(line, sizeof line, "target %s\n", c.texture.empty() ? "-" : c.texture.c_str());
+                break;
+        }
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+// The drawing back end. Everything above it speaks canvas units; the
+// DrawContext converts to the device's y-down pixels before calling in here.
+// Two implementations: SdlRenderDevice (real pixels, also the software
+// renderer used headless) and RecordingDevice (a list of calls, for tests
+// and benchmarks).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Geometry.h"
+
+namespace engine {
+
+class RenderDevice;
+
+// A texture owned by a device. Released with the last shared_ptr.
+class Texture {
+public:
+    Texture(RenderDevice* device, uint32_t id, int width, int height, std::string debugName)
+        : _device(device), _id(id), _width(width), _height(height), _debugName(std::move(debugName)) {}
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    uint32_t Id() const { return _id; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    // Stable name used in draw streams (the asset path for loaded textures).
+    const std::string& DebugName() const { return _debugName; }
+
+private:
+    RenderDevice* _device;
+    uint32_t _id;
+    int _width;
+    int _height;
+    std::string _debugName;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+// 8-bit RGBA pixels, row-major, top row first.
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    uint8_t* At(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// One vertex in device pixels; uv in 0..1 of the bound texture.
+struct Vertex {
+    Vec2 position;
+    Color color;
+    Vec2 uv;
+};
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+
+    // Size of the current output (window, or the bound render target) in pixels.
+    virtual int OutputWidth() const = 0;
+    virtual int OutputHeight() const = 0;
+
+    // Creates a texture from RGBA pixels (straight alpha). nullptr on failure (logged).
+    virtual TexturePtr CreateTexture(const PixelBuffer& pixels, const std::string& debugName) = 0;
+    // Replaces the pixels of an existing texture of the same size.
+    virtual void UpdateTexture(Texture& texture, const PixelBuffer& pixels) = 0;
+    // A texture that can be drawn into with SetRenderTarget.
+    virtual TexturePtr CreateRenderTarget(int width, int height, const std::string& debugName) = 0;
+    // nullptr returns drawing to the default output.
+    virtual void SetRenderTarget(Texture* target) = 0;
+
+    virtual void Clear(const Color& color) = 0;
+    // Axis-aligned textured quad. src in texture pixels, dst in output pixels.
+    // texture may be null for a flat colour rectangle.
+    virtual void DrawQuad(Texture* texture, const RectI& src, const Rect& dst, const Color& tint) = 0;
+    // Indexed triangles. texture may be null for untextured triangles.
+    virtual void DrawGeometry(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                              int indexCount) = 0;
+
+    // Clip rectangles nest: the effective clip is the intersection of the stack.
+    virtual void PushClip(const RectI& rect) = 0;
+    virtual void PopClip() = 0;
+
+    // Reads back the current output (or a part of it). Empty on failure.
+    virtual PixelBuffer ReadPixels(const RectI& rect) = 0;
+    virtual void Present() = 0;
+
+protected:
+    friend class Texture;
+    virtual void ReleaseTexture(uint32_t id) = 0;
+};
+
+inline Texture::~Texture() {
+    if (_device) _device->ReleaseTexture(_id);
+}
+
+}  // namespace engine

@@ -1,0 +1,195 @@
+#include "engine/render/SdlRenderDevice.h"
+
+#include <algorithm>
+
+#include "engine/app/Log.h"
+
+namespace engine {
+namespace {
+
+SDL_Color ToSdl(const Color& c) { return SDL_Color{c.R8(), c.G8(), c.B8(), c.A8()}; }
+
+}  // namespace
+
+SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, int offscreenWidth, int offscreenHeight)
+    : _renderer(renderer) {
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (offscreenWidth > 0 && offscreenHeight > 0) ResizeOffscreen(offscreenWidth, offscreenHeight);
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+    for (auto& [id, tex] : _textures) SDL_DestroyTexture(tex);
+    if (_offscreen) SDL_DestroyTexture(_offscreen);
+}
+
+void SdlRenderDevice::ResizeOffscreen(int width, int height) {
+    if (_offscreen) SDL_DestroyTexture(_offscreen);
+    _offscreen = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!_offscreen) {
+        LOG_ERROR("Render", "offscreen target %dx%d failed: %s", width, height, SDL_GetError());
+        return;
+    }
+    _offscreenWidth = width;
+    _offscreenHeight = height;
+    if (!_currentTarget) SDL_SetRenderTarget(_renderer, _offscreen);
+}
+
+int SdlRenderDevice::OutputWidth() const {
+    if (_currentTarget) return _currentTarget->Width();
+    if (_offscreen) return _offscreenWidth;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return w;
+}
+
+int SdlRenderDevice::OutputHeight() const {
+    if (_currentTarget) return _currentTarget->Height();
+    if (_offscreen) return _offscreenHeight;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return h;
+}
+
+TexturePtr SdlRenderDevice::CreateTexture(const PixelBuffer& pixels, const std::string& debugName) {
+    if (pixels.Empty()) return nullptr;
+    SDL_Texture* tex =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels.width, pixels.height);
+    if (!tex) {
+        LOG_ERROR("Render", "texture '%s' %dx%d failed: %s", debugName.c_str(), pixels.width, pixels.height,
+                  SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(tex, nullptr, pixels.rgba.data(), pixels.width * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    uint32_t id = _nextId++;
+    _textures[id] = tex;
+    return std::make_shared<Texture>(this, id, pixels.width, pixels.height, debugName);
+}
+
+void SdlRenderDevice::UpdateTexture(Texture& texture, const PixelBuffer& pixels) {
+    SDL_Texture* tex = Find(&texture);
+    if (!tex || pixels.width != texture.Width() || pixels.height != texture.Height()) return;
+    SDL_UpdateTexture(tex, nullptr, pixels.rgba.data(), pixels.width * 4);
+}
+
+TexturePtr SdlRenderDevice::CreateRenderTarget(int width, int height, const std::string& debugName) {
+    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!tex) {
+        LOG_ERROR("Render", "render target '%s' failed: %s", debugName.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    uint32_t id = _nextId++;
+    _textures[id] = tex;
+    return std::make_shared<Texture>(this, id, width, height, debugName);
+}
+
+void SdlRenderDevice::SetRenderTarget(Texture* target) {
+    _currentTarget = target;
+    SDL_Texture* tex = target ? Find(target) : _offscreen;
+    SDL_SetRenderTarget(_renderer, tex);
+    ApplyClip();
+}
+
+void SdlRenderDevice::Clear(const Color& color) {
+    SDL_Color c = ToSdl(color);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(_renderer);
+    ApplyClip();
+}
+
+void SdlRenderDevice::DrawQuad(Texture* texture, const RectI& src, const Rect& dst, const Color& tint) {
+    SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+    SDL_Color c = ToSdl(tint);
+    if (!texture) {
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(_renderer, &d);
+        return;
+    }
+    SDL_Texture* tex = Find(texture);
+    if (!tex) return;
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_Rect s{src.x, src.y, src.w, src.h};
+    SDL_RenderCopyF(_renderer, tex, &s, &d);
+}
+
+void SdlRenderDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                   int indexCount) {
+    SDL_Texture* tex = texture ? Find(texture) : nullptr;
+    if (texture && !tex) return;
+    _scratch.resize(vertexCount);
+    for (int i = 0; i < vertexCount; ++i) {
+        _scratch[i].position = SDL_FPoint{vertices[i].position.x, vertices[i].position.y};
+        _scratch[i].color = ToSdl(vertices[i].color);
+        _scratch[i].tex_coord = SDL_FPoint{vertices[i].uv.x, vertices[i].uv.y};
+    }
+    if (tex) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
+    SDL_RenderGeometry(_renderer, tex, _scratch.data(), vertexCount, indices, indexCount);
+}
+
+void SdlRenderDevice::PushClip(const RectI& rect) {
+    RectI r = rect;
+    if (!_clipStack.empty()) {
+        const RectI& top = _clipStack.back();
+        int x0 = std::max(r.x, top.x), y0 = std::max(r.y, top.y);
+        int x1 = std::min(r.x + r.w, top.x + top.w), y1 = std::min(r.y + r.h, top.y + top.h);
+        r = RectI{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    _clipStack.push_back(r);
+    ApplyClip();
+}
+
+void SdlRenderDevice::PopClip() {
+    if (!_clipStack.empty()) _clipStack.pop_back();
+    ApplyClip();
+}
+
+void SdlRenderDevice::ApplyClip() {
+    if (_clipStack.empty()) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    const RectI& r = _clipStack.back();
+    // SDL treats an empty clip rectangle as "no clipping"; clip to a pixel off-screen instead.
+    SDL_Rect s = r.w > 0 && r.h > 0 ? SDL_Rect{r.x, r.y, r.w, r.h} : SDL_Rect{-2, -2, 1, 1};
+    SDL_RenderSetClipRect(_renderer, &s);
+}
+
+PixelBuffer SdlRenderDevice::ReadPixels(const RectI& rect) {
+    PixelBuffer out;
+    RectI r = rect;
+    if (r.w <= 0 || r.h <= 0) r = RectI{0, 0, OutputWidth(), OutputHeight()};
+    out.width = r.w;
+    out.height = r.h;
+    out.rgba.resize(static_cast<size_t>(r.w) * r.h * 4);
+    SDL_Rect s{r.x, r.y, r.w, r.h};
+    if (SDL_RenderReadPixels(_renderer, &s, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), r.w * 4) != 0) {
+        LOG_ERROR("Render", "read-back failed: %s", SDL_GetError());
+        return {};
+    }
+    return out;
+}
+
+void SdlRenderDevice::Present() {
+    if (_offscreen) return;  // headless: the offscreen target is the output
+    SDL_RenderPresent(_renderer);
+}
+
+void SdlRenderDevice::ReleaseTexture(uint32_t id) {
+    auto it = _textures.find(id);
+    if (it == _textures.end()) return;
+    SDL_DestroyTexture(it->second);
+    _textures.erase(it);
+}
+
+SDL_Texture* SdlRenderDevice::Find(const Texture* texture) const {
+    auto it = _textures.find(texture->Id());
+    return it == _textures.end() ? nullptr : it->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+// Loads assets by path from the asset folder through SDL_RWops, so the same
+// code reads a desktop folder or an Android APK. Paths use '/' or '\' and
+// carry no extension ("ItemData/LeftEye/LeftEye03", "Popups\\PopupShop").
+// Sprites come from atlas pages (atlases/*.json, see docs/CONTENT.md) or from
+// loose PNG files. A missing resource is a logged error naming the path and
+// an empty result, never a crash.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+class Resources {
+public:
+    // assetRoot: folder holding the baked assets. device may be null for tools
+    // that only read text (sprites then load without textures).
+    Resources(std::string assetRoot, RenderDevice* device);
+    ~Resources();
+
+    // The instance the running App uses (set by App, or by tests).
+    static Resources* Current();
+    static void SetCurrent(Resources* resources);
+
+    // '\' becomes '/', repeated and trailing slashes fold, "./" and a leading '/' go.
+    static std::string NormalizePath(std::string_view path);
+
+    const std::string& AssetRoot() const { return _assetRoot; }
+    RenderDevice* Device() const { return _device; }
+
+    // Raw bytes of a file, path relative to the asset root with its extension.
+    std::optional<std::vector<uint8_t>> LoadBytes(std::string_view fileWithExtension, bool logMissing = true);
+    // Text asset: tries "<path>.json", "<path>.txt" then the path as given.
+    std::optional<std::string> LoadText(std::string_view path);
+    // Parsed JSON asset (depth-limited parse); nullopt when missing or malformed (logged).
+    std::optional<nlohmann::json> LoadJson(std::string_view path);
+    bool Exists(std::string_view path);
+
+    // A sprite by path; nullptr when missing (logged once per path).
+    SpritePtr LoadSprite(std::string_view path);
+    // Every sprite directly inside a folder, sorted by name.
+    std::vector<SpritePtr> LoadAllSprites(std::string_view folder);
+
+    // Drops textures nothing else references (on memory warnings, screen changes).
+    void UnloadUnused();
+
+private:
+    void IndexAtlases();
+    TexturePtr LoadPage(const std::string& file);
+
+    struct AtlasEntry {
+        std::string page;  // page PNG file relative to the asset root
+        RectI region;
+        Vec2 pivot{0.5f, 0.5f};
+        float border[4] = {0, 0, 0, 0};
+    };
+
+    std::string _assetRoot;
+    RenderDevice* _device;
+    bool _indexed = false;
+    std::map<std::string, AtlasEntry> _atlasIndex;  // sorted: folder listings walk a range
+    std::unordered_map<std::string, std::weak_ptr<Texture>> _pages;
+    std::unordered_map<std::string, SpritePtr> _sprites;
+    std::unordered_map<std::string, bool> _reportedMissing;
+};
+
+}  // namespace engine

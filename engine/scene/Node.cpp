@@ -1,0 +1,240 @@
+#include "engine/scene/Node.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/app/Log.h"
+#include "engine/resources/Prefab.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+Node::Node(std::string name) : _name(std::move(name)) {}
+
+Node::~Node() = default;
+
+Node* Node::AddChild(std::unique_ptr<Node> child) {
+    assert(child && child->_parent == nullptr);
+    Node* raw = child.get();
+    raw->_parent = this;
+    _children.push_back(std::move(child));
+    raw->RefreshActive();
+    return raw;
+}
+
+std::unique_ptr<Node> Node::DetachChild(Node* child) {
+    auto it = std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
+    if (it == _children.end()) return nullptr;
+    std::unique_ptr<Node> owned = std::move(*it);
+    _children.erase(it);
+    owned->_parent = nullptr;
+    owned->RefreshActive();
+    return owned;
+}
+
+void Node::SetParent(Node* newParent) {
+    if (newParent == _parent || newParent == nullptr || _parent == nullptr) return;
+    for (Node* p = newParent; p; p = p->_parent) {
+        if (p == this) return;  // would make a cycle
+    }
+    std::unique_ptr<Node> self = _parent->DetachChild(this);
+    newParent->AddChild(std::move(self));
+}
+
+int Node::SiblingIndex() const {
+    if (!_parent) return 0;
+    for (size_t i = 0; i < _parent->_children.size(); ++i) {
+        if (_parent->_children[i].get() == this) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+void Node::SetSiblingIndex(int index) {
+    if (!_parent) return;
+    auto& siblings = _parent->_children;
+    int current = SiblingIndex();
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+    if (index == current) return;
+    std::unique_ptr<Node> self = std::move(siblings[current]);
+    siblings.erase(siblings.begin() + current);
+    siblings.insert(siblings.begin() + index, std::move(self));
+}
+
+void Node::SetAsLastSibling() {
+    if (_parent) SetSiblingIndex(static_cast<int>(_parent->_children.size()) - 1);
+}
+
+void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+Node* Node::Find(std::string_view path) const {
+    const Node* current = this;
+    while (!path.empty() && current) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) continue;
+        const Node* next = nullptr;
+        for (const auto& child : current->_children) {
+            if (child->_name == part && !child->_destroyPending) {
+                next = child.get();
+                break;
+            }
+        }
+        current = next;
+    }
+    return const_cast<Node*>(current);
+}
+
+std::string Node::Path() const {
+    if (!_parent) return _name;
+    std::string parentPath = _parent->Path();
+    return parentPath + "/" + _name;
+}
+
+Node* Node::Root() {
+    Node* n = this;
+    while (n->_parent) n = n->_parent;
+    return n;
+}
+
+Scene* Node::GetScene() const {
+    const Node* n = this;
+    while (n->_parent) n = n->_parent;
+    return n->_scene;
+}
+
+void Node::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    _activeSelf = active;
+    RefreshActive();
+}
+
+void Node::RefreshActive() {
+    bool shouldBe = _activeSelf && (_parent ? _parent->_activeInHierarchy : _scene != nullptr);
+    SetActiveInHierarchy(shouldBe);
+}
+
+void Node::SetActiveInHierarchy(bool active) {
+    if (_activeInHierarchy == active) {
+        return;
+    }
+    _activeInHierarchy = active;
+    if (active) {
+        OnEnable();
+        // OnEnable may have deactivated us again.
+        if (!_activeInHierarchy) return;
+    } else {
+        OnDisable();
+    }
+    for (size_t i = 0; i < _children.size(); ++i) {
+        Node* child = _children[i].get();
+        child->SetActiveInHierarchy(active && child->_activeSelf);
+    }
+}
+
+Vec2 Node::Size() const {
+    Vec2 parentSize = _parent ? _parent->Size() : Vec2{0, 0};
+    return _rect.SizeIn(parentSize);
+}
+
+engine::Rect Node::LocalRect() const {
+    Vec2 parentSize = _parent ? _parent->Size() : Vec2{0, 0};
+    return _rect.LocalRectIn(parentSize);
+}
+
+Affine Node::WorldMatrix() const {
+    if (!_parent) {
+        // The root sits with its pivot at the canvas origin.
+        return Affine::Trs({0, 0}, _rect.localRotation, _rect.localScale);
+    }
+    return _parent->WorldMatrix() * _rect.LocalToParent(_parent->LocalRect());
+}
+
+engine::Rect Node::WorldRect() const {
+    Affine m = WorldMatrix();
+    engine::Rect r = LocalRect();
+    Vec2 corners[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y + r.h}),
+                       m.Apply({r.x + r.w, r.y + r.h})};
+    Vec2 mn = corners[0], mx = corners[0];
+    for (const Vec2& c : corners) {
+        mn = {std::min(mn.x, c.x), std::min(mn.y, c.y)};
+        mx = {std::max(mx.x, c.x), std::max(mx.y, c.y)};
+    }
+    return engine::Rect::FromMinMax(mn, mx);
+}
+
+Vec2 Node::WorldPosition() const { return WorldMatrix().Apply({0, 0}); }
+
+void Node::SetWorldPosition(Vec2 canvasPosition) {
+    if (!_parent) return;
+    Affine parentToWorld = _parent->WorldMatrix();
+    Vec2 inParent = parentToWorld.Inverse().Apply(canvasPosition);
+    // anchoredPosition is the pivot's offset from its anchor reference point.
+    Vec2 zeroed = _rect.anchoredPosition;
+    _rect.anchoredPosition = {0, 0};
+    Vec2 base = _rect.PivotPositionIn(_parent->LocalRect());
+    _rect.anchoredPosition = zeroed;
+    _rect.anchoredPosition = inParent - base;
+}
+
+bool Node::ContainsWorldPoint(Vec2 canvasPoint) const {
+    Vec2 local = WorldMatrix().Inverse().Apply(canvasPoint);
+    return LocalRect().Contains(local);
+}
+
+float Node::EffectiveAlpha() const {
+    float a = alpha;
+    for (const Node* p = _parent; p; p = p->_parent) a *= p->alpha;
+    return a;
+}
+
+void Node::Destroy() {
+    if (_destroyPending) return;
+    _destroyPending = true;
+    Scene* scene = GetScene();
+    if (scene) {
+        scene->QueueDestroy(this);
+    } else {
+        DestroyNow();
+    }
+}
+
+void Node::DestroyNow() {
+    // Disable and notify the subtree before it goes.
+    if (_activeInHierarchy) SetActiveInHierarchy(false);
+    std::vector<Node*> stack{this};
+    Scene* scene = GetScene();
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        n->OnDestroy();
+        if (scene) scene->NotifyDestroyed(n);
+        for (auto& c : n->_children) stack.push_back(c.get());
+    }
+    // A root is owned by whoever created it (a Scene or a unique_ptr); only children are deleted here.
+    if (_parent) {
+        std::unique_ptr<Node> owned = _parent->DetachChild(this);
+    }
+}
+
+std::unique_ptr<Node> Node::Clone() const {
+    if (!_prefabSource) {
+        LOG_ERROR("Scene", "Clone of '%s' failed: node was not built from a prefab", _name.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<Node> copy = Prefab::InstantiateJson(_prefabSource, _prefabName);
+    if (!copy) return nullptr;
+    copy->_name = _name;
+    copy->_rect = _rect;
+    copy->color = color;
+    copy->alpha = alpha;
+    copy->_activeSelf = _activeSelf;
+    return copy;
+}
+
+void Node::SetPrefabSource(std::shared_ptr<const nlohmann::json> source, std::string prefabName) {
+    _prefabSource = std::move(source);
+    _prefabName = std::move(prefabName);
+}
+
+}  // namespace engine
