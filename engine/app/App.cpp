@@ -269,6 +269,7 @@ void App::RunFrame(float dt) {
     _device->Clear(Color{0.98f, 0.92f, 0.95f, 1.0f});
     DrawContext context(*_device, _canvasSize, _pixelsPerUnit);
     _scene->Draw(context);
+    for (size_t i = 0; i < _postDrawListeners.size(); ++i) _postDrawListeners[i]();
     _device->Present();
     _scene->FlushDestroyed();
 }
@@ -324,5 +325,6 @@ PixelBuffer App::Capture(const Rect& canvasRect) {
 void App::AddPauseListener(std::function<void(bool)> listener) { _pauseListeners.push_back(std::move(listener)); }
 void App::AddQuitListener(std::function<void()> listener) { _quitListeners.push_back(std::move(listener)); }
 void App::AddFrameListener(std::function<void(float)> listener) { _frameListeners.push_back(std::move(listener)); }
+void App::AddPostDrawListener(std::function<void()> listener) { _postDrawListeners.push_back(std::move(listener)); }
 
 }  // namespace engine

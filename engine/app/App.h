@@ -89,6 +89,8 @@ public:
     void AddQuitListener(std::function<void()> listener);
     // Called every frame after the scene update (script runners, drivers).
     void AddFrameListener(std::function<void(float dt)> listener);
+    // Called every frame once the frame is drawn (screenshots of what the player sees).
+    void AddPostDrawListener(std::function<void()> listener);
 
     // Handles one SDL event (exposed for the test driver).
     void HandleEvent(const SDL_Event& event);
@@ -121,6 +123,7 @@ private:
     std::vector<std::function<void(bool)>> _pauseListeners;
     std::vector<std::function<void()>> _quitListeners;
     std::vector<std::function<void(float)>> _frameListeners;
+    std::vector<std::function<void()>> _postDrawListeners;
 };
 
 }  // namespace engine

@@ -3,13 +3,15 @@
 //
 // Press: down goes to the nearest kPointerDown handler of the hit target; the
 // click and drag handlers are chosen at the same moment. Once the pointer has
-// moved further than dragThreshold from the press, begin-drag goes to the
-// nearest kPointerDrag handler and the click is cancelled. Release: up to the
-// down handler, end-drag if a drag began, click if no drag began and the
-// release lands on a target with the same click handler.
+// moved dragThreshold from the press the click is cancelled (whether or not
+// anything takes the drag) and begin-drag goes to the nearest kPointerDrag
+// handler. Release: up to the down handler, end-drag if a drag began, click if
+// the press never moved that far and the release lands on a target with the
+// same click handler.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,8 @@ public:
     // Ends a press without a click (focus lost, app paused).
     void CancelPointer();
     bool IsPressed() const { return _pressed; }
+    // The node that takes this press's drag, if any (scroll views stop their fling on a press).
+    Node* DragHandler() const { return _dragHandler; }
     Vec2 PointerPosition() const { return _position; }
 
     // Keys: Back (Android back, Escape on desktop) goes to the back listeners,
@@ -71,8 +75,11 @@ private:
     void Forget(Node* node);
 
     Scene& _scene;
+    // Shared with the scene's destroy listener, which may outlive this system.
+    std::shared_ptr<InputSystem*> _self;
     bool _pressed = false;
     bool _dragging = false;
+    bool _movedPastThreshold = false;
     Vec2 _position;
     Vec2 _pressPosition;
     Node* _pressTarget = nullptr;

@@ -1,6 +1,8 @@
 #include "engine/render/RecordingDevice.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 namespace engine {
@@ -63,35 +65,54 @@ PixelBuffer RecordingDevice::ReadPixels(const RectI& rect) {
     return out;
 }
 
+namespace {
+
+// snprintf into the stream without a fixed line limit (long texture names).
+void AppendF(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void AppendF(std::string& out, const char* fmt, ...) {
+    char small[256];
+    va_list args;
+    va_start(args, fmt);
+    int n = std::vsnprintf(small, sizeof small, fmt, args);
+    va_end(args);
+    if (n < 0) return;
+    if (static_cast<size_t>(n) < sizeof small) {
+        out.append(small, static_cast<size_t>(n));
+        return;
+    }
+    size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 1);
+    va_start(args, fmt);
+    std::vsnprintf(out.data() + at, static_cast<size_t>(n) + 1, fmt, args);
+    va_end(args);
+    out.resize(at + static_cast<size_t>(n));
+}
+
+}  // namespace
+
 std::string RecordingDevice::WriteStream() const {
     std::string out;
-    char line[256];
     auto r = [](float v) { return static_cast<long>(std::lround(v)); };
     for (const Call& c : _calls) {
+        const char* texture = c.texture.empty() ? "-" : c.texture.c_str();
         switch (c.kind) {
             case Kind::Clear:
-                std::snprintf(line, sizeof line, "clear %02x%02x%02x%02x\n", c.color.R8(), c.color.G8(),
-                              c.color.B8(), c.color.A8());
+                AppendF(out, "clear %02x%02x%02x%02x\n", c.color.R8(), c.color.G8(), c.color.B8(), c.color.A8());
                 break;
             case Kind::Quad:
-                std::snprintf(line, sizeof line, "quad %s %ld,%ld %ldx%ld %02x%02x%02x%02x\n",
-                              c.texture.empty() ? "-" : c.texture.c_str(), r(c.dst.x), r(c.dst.y), r(c.dst.w),
-                              r(c.dst.h), c.color.R8(), c.color.G8(), c.color.B8(), c.color.A8());
+                AppendF(out, "quad %s %ld,%ld %ldx%ld %02x%02x%02x%02x\n", texture, r(c.dst.x), r(c.dst.y),
+                        r(c.dst.w), r(c.dst.h), c.color.R8(), c.color.G8(), c.color.B8(), c.color.A8());
                 break;
             case Kind::Geometry:
-                std::snprintf(line, sizeof line, "tris %s %d %ld,%ld %ldx%ld %02x%02x%02x%02x\n",
-                              c.texture.empty() ? "-" : c.texture.c_str(), c.count, r(c.dst.x), r(c.dst.y),
-                              r(c.dst.w), r(c.dst.h), c.color.R8(), c.color.G8(), c.color.B8(), c.color.A8());
+                AppendF(out, "tris %s %d %ld,%ld %ldx%ld %02x%02x%02x%02x\n", texture, c.count, r(c.dst.x),
+                        r(c.dst.y), r(c.dst.w), r(c.dst.h), c.color.R8(), c.color.G8(), c.color.B8(), c.color.A8());
                 break;
             case Kind::PushClip:
-                std::snprintf(line, sizeof line, "clip %d,%d %dx%d\n", c.rect.x, c.rect.y, c.rect.w, c.rect.h);
+                AppendF(out, "clip %d,%d %dx%d\n", c.rect.x, c.rect.y, c.rect.w, c.rect.h);
                 break;
-            case Kind::PopClip: std::snprintf(line, sizeof line, "unclip\n"); break;
-            case Kind::SetTarget:
-                std::snprintf(line, sizeof line, "target %s\n", c.texture.empty() ? "-" : c.texture.c_str());
-                break;
+            case Kind::PopClip: out += "unclip\n"; break;
+            case Kind::SetTarget: AppendF(out, "target %s\n", texture); break;
         }
-        out += line;
     }
     return out;
 }

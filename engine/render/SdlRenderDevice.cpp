@@ -23,12 +23,14 @@ SdlRenderDevice::~SdlRenderDevice() {
 }
 
 void SdlRenderDevice::ResizeOffscreen(int width, int height) {
-    if (_offscreen) SDL_DestroyTexture(_offscreen);
-    _offscreen = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!_offscreen) {
+    SDL_Texture* next = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!next) {
+        // Keep drawing into the old target rather than into nothing.
         LOG_ERROR("Render", "offscreen target %dx%d failed: %s", width, height, SDL_GetError());
         return;
     }
+    if (_offscreen) SDL_DestroyTexture(_offscreen);
+    _offscreen = next;
     _offscreenWidth = width;
     _offscreenHeight = height;
     if (!_currentTarget) SDL_SetRenderTarget(_renderer, _offscreen);
@@ -85,8 +87,12 @@ TexturePtr SdlRenderDevice::CreateRenderTarget(int width, int height, const std:
 }
 
 void SdlRenderDevice::SetRenderTarget(Texture* target) {
-    _currentTarget = target;
     SDL_Texture* tex = target ? Find(target) : _offscreen;
+    if (target && !tex) {
+        LOG_ERROR("Render", "'%s' is not a render target of this device", target->DebugName().c_str());
+        return;
+    }
+    _currentTarget = target;
     SDL_SetRenderTarget(_renderer, tex);
     ApplyClip();
 }
@@ -163,7 +169,14 @@ void SdlRenderDevice::ApplyClip() {
 PixelBuffer SdlRenderDevice::ReadPixels(const RectI& rect) {
     PixelBuffer out;
     RectI r = rect;
-    if (r.w <= 0 || r.h <= 0) r = RectI{0, 0, OutputWidth(), OutputHeight()};
+    int width = OutputWidth(), height = OutputHeight();
+    if (r.w <= 0 || r.h <= 0) r = RectI{0, 0, width, height};
+    // SDL reads only the part inside the output but keeps our row pitch, which
+    // would shear the image: read the overlap and say so in the size.
+    int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    r = RectI{x0, y0, x1 - x0, y1 - y0};
     out.width = r.w;
     out.height = r.h;
     out.rgba.resize(static_cast<size_t>(r.w) * r.h * 4);

@@ -1,5 +1,6 @@
 #include "engine/resources/Prefab.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/app/Log.h"
@@ -10,17 +11,27 @@ namespace engine {
 namespace {
 
 constexpr const char* kTag = "Prefab";
-constexpr int kMaxNesting = 16;  // nested prefab references deeper than this are a cycle
+constexpr int kMaxNesting = 16;  // prefabs inside prefabs, at most this deep
 
 std::map<std::string, Prefab::Factory>& Registry() {
     static std::map<std::string, Prefab::Factory> registry;
     return registry;
 }
 
+// The name a child will get, for error paths before it is built.
+std::string ChildName(const nlohmann::json& c) {
+    if (c.is_object()) {
+        auto it = c.find("name");
+        if (it != c.end() && it->is_string()) return it->get<std::string>();
+    }
+    return "?";
+}
+
 struct Builder {
     PrefabContext& context;
     std::shared_ptr<const nlohmann::json> document;  // keeps every node's source alive
-    int nesting = 0;
+    // Prefabs being built, outermost first: a reference back into this chain is a cycle.
+    std::vector<std::string> chain;
 
     std::unique_ptr<Node> Build(const nlohmann::json& j, const std::string& path) {
         context.nodePath = path;
@@ -34,18 +45,17 @@ struct Builder {
                 context.Error("'prefab' must be a path");
                 return nullptr;
             }
-            if (nesting >= kMaxNesting) {
-                context.Error("prefab references nest too deep (a cycle?)");
-                return nullptr;
-            }
-            std::string error;
-            node = InstantiateNested(j["prefab"].get<std::string>(), &error);
-            if (!node) {
-                context.Error(error);
-                return nullptr;
-            }
+            node = InstantiateNested(Resources::NormalizePath(j["prefab"].get<std::string>()));
+            if (!node) return nullptr;
         } else {
-            std::string type = j.value("type", std::string("Node"));
+            std::string type = "Node";
+            if (j.contains("type")) {
+                if (!j["type"].is_string()) {
+                    context.Error("'type' must be a type name");
+                    return nullptr;
+                }
+                type = j["type"].get<std::string>();
+            }
             auto it = Registry().find(type);
             if (it == Registry().end()) {
                 context.Error("unknown type '" + type + "'");
@@ -53,7 +63,13 @@ struct Builder {
             }
             node = it->second();
         }
-        if (j.contains("name") && j["name"].is_string()) node->SetName(j["name"].get<std::string>());
+        if (j.contains("name")) {
+            if (j["name"].is_string()) {
+                node->SetName(j["name"].get<std::string>());
+            } else {
+                context.Error("'name' must be a string");
+            }
+        }
         std::string nodePath = path.empty() ? node->Name() : path;
         context.nodePath = nodePath;
         ReadNodeFields(j, *node, context);
@@ -71,27 +87,39 @@ struct Builder {
                 context.Error("'children' must be an array");
             } else {
                 for (const auto& c : children) {
-                    std::string childName = c.is_object() ? c.value("name", std::string("?")) : "?";
-                    std::unique_ptr<Node> child = Build(c, nodePath + "/" + childName);
+                    std::unique_ptr<Node> child = Build(c, nodePath + "/" + ChildName(c));
                     if (child) node->AddChild(std::move(child));
                 }
+                context.nodePath = nodePath;
             }
         }
         return node;
     }
 
-    std::unique_ptr<Node> InstantiateNested(const std::string& prefabPath, std::string* error) {
+    std::unique_ptr<Node> InstantiateNested(const std::string& prefabPath) {
+        if (std::find(chain.begin(), chain.end(), prefabPath) != chain.end()) {
+            std::string cycle;
+            for (const auto& name : chain) cycle += name + " -> ";
+            context.Error("prefab cycle: " + cycle + prefabPath);
+            return nullptr;
+        }
+        if (chain.size() >= static_cast<size_t>(kMaxNesting)) {
+            context.Error("prefab references nest deeper than " + std::to_string(kMaxNesting));
+            return nullptr;
+        }
         Resources* res = Resources::Current();
         std::optional<nlohmann::json> parsed = res ? res->LoadJson(prefabPath) : std::nullopt;
         if (!parsed) {
-            *error = "prefab '" + prefabPath + "' cannot be loaded";
+            context.Error("prefab '" + prefabPath + "' cannot be loaded");
             return nullptr;
         }
         auto doc = std::make_shared<const nlohmann::json>(std::move(*parsed));
-        PrefabContext nested(res, Resources::NormalizePath(prefabPath));
-        Builder b{nested, doc, nesting + 1};
+        PrefabContext nested(res, prefabPath);
+        Builder b{nested, doc, chain};
+        b.chain.push_back(prefabPath);
         std::unique_ptr<Node> node = b.Build(*doc, "");
         for (const auto& e : nested.Errors()) context.Error(e);
+        if (!node && nested.Errors().empty()) context.Error("prefab '" + prefabPath + "' failed to build");
         return node;
     }
 };
@@ -131,8 +159,14 @@ std::unique_ptr<Node> Prefab::Instantiate(std::string_view path, std::string* er
 
 std::unique_ptr<Node> Prefab::InstantiateJson(std::shared_ptr<const nlohmann::json> node,
                                               const std::string& prefabName, std::string* error) {
+    if (!node) {
+        std::string message = prefabName + ": no node to build";
+        LOG_ERROR(kTag, "%s", message.c_str());
+        if (error) *error = message;
+        return nullptr;
+    }
     PrefabContext context(Resources::Current(), prefabName);
-    Builder builder{context, node, 0};
+    Builder builder{context, node, {prefabName}};
     std::unique_ptr<Node> root = builder.Build(*node, "");
     std::vector<std::string> errors = context.Errors();
     if (root && errors.empty()) {

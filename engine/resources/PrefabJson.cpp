@@ -46,37 +46,59 @@ void ReadNodeFields(const nlohmann::json& j, Node& node, PrefabContext& context)
                 Vec2* target;
             } fields[] = {{"anchorMin", &rt.anchorMin}, {"anchorMax", &rt.anchorMax}, {"pivot", &rt.pivot},
                           {"pos", &rt.anchoredPosition}, {"size", &rt.sizeDelta},   {"scale", &rt.localScale}};
-            for (const Field& f : fields) {
-                if (r.contains(f.key) && !ReadVec2(r[f.key], *f.target)) {
-                    context.Error(std::string("rect.") + f.key + " must be [x, y]");
+            // Keys come sorted, so "anchor" (both corners) is read before an explicit anchorMin / anchorMax.
+            for (const auto& [key, value] : r.items()) {
+                if (key == "anchor") {
+                    Vec2 a;
+                    if (ReadVec2(value, a)) {
+                        rt.anchorMin = rt.anchorMax = a;
+                    } else {
+                        context.Error("rect.anchor must be [x, y]");
+                    }
+                    continue;
                 }
-            }
-            if (r.contains("anchor")) {
-                Vec2 a;
-                if (ReadVec2(r["anchor"], a)) {
-                    rt.anchorMin = rt.anchorMax = a;
-                } else {
-                    context.Error("rect.anchor must be [x, y]");
+                if (key == "rotation") {
+                    if (value.is_number()) {
+                        rt.localRotation = value.get<float>();
+                    } else {
+                        context.Error("rect.rotation must be a number");
+                    }
+                    continue;
                 }
-            }
-            if (r.contains("rotation")) {
-                if (r["rotation"].is_number()) {
-                    rt.localRotation = r["rotation"].get<float>();
-                } else {
-                    context.Error("rect.rotation must be a number");
+                const Field* field = nullptr;
+                for (const Field& f : fields) {
+                    if (key == f.key) field = &f;
+                }
+                if (!field) {
+                    // A misspelt key would silently leave the default in place.
+                    context.Error("unknown rect field '" + key + "'");
+                } else if (!ReadVec2(value, *field->target)) {
+                    context.Error("rect." + key + " must be [x, y]");
                 }
             }
         }
     }
     if (j.contains("stretch")) {
+        // Fills the parent with insets, keeping the pivot the rect gave; wins over rect anchors, pos and size.
         const auto& s = j["stretch"];
-        if (s.is_array() && s.size() == 4 && s[0].is_number() && s[1].is_number() && s[2].is_number() &&
-            s[3].is_number()) {
-            rt.SetStretch(s[0].get<float>(), s[1].get<float>(), s[2].get<float>(), s[3].get<float>());
-        } else if (s.is_boolean() && s.get<bool>()) {
-            rt.SetStretch();
-        } else {
-            context.Error("'stretch' must be true or [left, bottom, right, top]");
+        float inset[4] = {0, 0, 0, 0};
+        bool ok = s.is_boolean();
+        if (s.is_array() && s.size() == 4) {
+            ok = true;
+            for (size_t i = 0; i < 4; ++i) {
+                if (!s[i].is_number()) {
+                    ok = false;
+                } else {
+                    inset[i] = s[i].get<float>();
+                }
+            }
+        }
+        if (!ok) {
+            context.Error("'stretch' must be true, false or [left, bottom, right, top]");
+        } else if (!s.is_boolean() || s.get<bool>()) {
+            rt.anchorMin = {0, 0};
+            rt.anchorMax = {1, 1};
+            rt.SetOffsets({inset[0], inset[1]}, {-inset[2], -inset[3]});
         }
     }
     if (j.contains("active")) {

@@ -3,7 +3,11 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <set>
 
 #include "engine/app/Log.h"
 #include "engine/render/Png.h"
@@ -46,6 +50,56 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Parses with the depth limit; a discarded value on any failure.
+nlohmann::json ParseLimited(const std::vector<uint8_t>& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    if (!DepthWithin(text, kMaxJsonDepth)) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+// A whole number that fits an int (JSON writers may emit 12.0).
+bool ReadInt(const nlohmann::json& j, int& out) {
+    if (j.is_number_integer()) {
+        if (j.is_number_unsigned() ? j.get<uint64_t>() > INT32_MAX
+                                   : j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX) {
+            return false;
+        }
+        out = j.get<int>();
+        return true;
+    }
+    if (j.is_number_float()) {
+        double v = j.get<double>();
+        if (v != std::floor(v) || v < INT32_MIN || v > INT32_MAX) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    return false;
+}
+
+bool ReadFloats(const nlohmann::json& j, float* out, size_t count) {
+    if (!j.is_array() || j.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+bool HasParentSegment(const std::string& rel) {
+    size_t start = 0;
+    while (start <= rel.size()) {
+        size_t slash = rel.find('/', start);
+        size_t end = slash == std::string::npos ? rel.size() : slash;
+        if (rel.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return false;
+}
+
+// Larger files are not assets; reading one would only exhaust memory.
+constexpr Sint64 kMaxFileBytes = Sint64{512} << 20;
+
 }  // namespace
 
 Resources::Resources(std::string assetRoot, RenderDevice* device) : _assetRoot(std::move(assetRoot)), _device(device) {
@@ -83,29 +137,42 @@ std::string Resources::NormalizePath(std::string_view path) {
     return cleaned;
 }
 
+std::string Resources::FullPath(const std::string& rel) const {
+    return _assetRoot.empty() ? rel : _assetRoot + "/" + rel;
+}
+
 std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view fileWithExtension, bool logMissing) {
     std::string rel = NormalizePath(fileWithExtension);
     // Paths climbing out of the asset folder are refused.
-    if (rel.rfind("../", 0) == 0 || rel.find("/../") != std::string::npos || rel == "..") {
+    if (HasParentSegment(rel)) {
         LOG_ERROR(kTag, "refused path outside the assets: '%s'", rel.c_str());
         return std::nullopt;
     }
-    std::string full = _assetRoot.empty() ? rel : _assetRoot + "/" + rel;
-    SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
+    std::string full = FullPath(rel);
+    // A folder opens as a file on desktop systems and reports a nonsense size.
+    std::error_code ec;
+    SDL_RWops* rw = rel.empty() || std::filesystem::is_directory(full, ec) ? nullptr : SDL_RWFromFile(full.c_str(), "rb");
     if (!rw) {
         if (logMissing) LOG_ERROR(kTag, "missing resource '%s'", rel.c_str());
         return std::nullopt;
     }
     std::vector<uint8_t> data;
     Sint64 size = SDL_RWsize(rw);
-    if (size > 0) {
-        data.resize(static_cast<size_t>(size));
-        size_t read = SDL_RWread(rw, data.data(), 1, data.size());
-        data.resize(read);
-    } else {
-        uint8_t buffer[4096];
-        size_t n;
-        while ((n = SDL_RWread(rw, buffer, 1, sizeof buffer)) > 0) data.insert(data.end(), buffer, buffer + n);
+    if (size > kMaxFileBytes) {
+        SDL_RWclose(rw);
+        LOG_ERROR(kTag, "resource '%s' is too large (%lld bytes)", rel.c_str(), static_cast<long long>(size));
+        return std::nullopt;
+    }
+    if (size > 0) data.reserve(static_cast<size_t>(size));
+    uint8_t buffer[16384];
+    size_t n;
+    while ((n = SDL_RWread(rw, buffer, 1, sizeof buffer)) > 0) {
+        data.insert(data.end(), buffer, buffer + n);
+        if (static_cast<Sint64>(data.size()) > kMaxFileBytes) {
+            SDL_RWclose(rw);
+            LOG_ERROR(kTag, "resource '%s' is too large", rel.c_str());
+            return std::nullopt;
+        }
     }
     SDL_RWclose(rw);
     return data;
@@ -139,10 +206,13 @@ std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
 
 bool Resources::Exists(std::string_view path) {
     std::string rel = NormalizePath(path);
+    if (rel.empty() || HasParentSegment(rel)) return false;
     IndexAtlases();
     if (_atlasIndex.count(rel)) return true;
     for (const char* ext : {".png", ".json", ".txt", ""}) {
-        std::string full = _assetRoot + "/" + rel + ext;
+        std::string full = FullPath(rel + ext);
+        std::error_code ec;
+        if (std::filesystem::is_directory(full, ec)) continue;
         SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
         if (rw) {
             SDL_RWclose(rw);
@@ -157,45 +227,81 @@ void Resources::IndexAtlases() {
     _indexed = true;
     auto bytes = LoadBytes("atlases/index.json", false);
     if (!bytes) return;  // no baked atlases: loose files only
-    nlohmann::json index = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (!index.is_object() || !index["pages"].is_array()) {
-        LOG_ERROR(kTag, "atlases/index.json is malformed");
+    nlohmann::json index = ParseLimited(*bytes);
+    if (!index.is_object() || !index.contains("pages") || !index["pages"].is_array()) {
+        LOG_ERROR(kTag, "atlases/index.json is malformed: expected {\"pages\": [...]}");
         return;
     }
     for (const auto& pageName : index["pages"]) {
-        if (!pageName.is_string()) continue;
-        auto pageBytes = LoadBytes(pageName.get<std::string>());
-        if (!pageBytes) continue;
-        nlohmann::json page = nlohmann::json::parse(pageBytes->begin(), pageBytes->end(), nullptr, false);
-        if (!page.is_object() || !page["image"].is_string() || !page["sprites"].is_object()) {
-            LOG_ERROR(kTag, "atlas page '%s' is malformed", pageName.get<std::string>().c_str());
+        if (!pageName.is_string()) {
+            LOG_ERROR(kTag, "atlases/index.json: a page entry is not a path");
             continue;
         }
-        std::string image = page["image"].get<std::string>();
-        for (auto it = page["sprites"].begin(); it != page["sprites"].end(); ++it) {
-            const auto& s = it.value();
-            const auto& r = s["rect"];
-            if (!r.is_array() || r.size() != 4) continue;
-            AtlasEntry e;
-            e.page = image;
-            e.region = RectI{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
-            if (s.contains("pivot") && s["pivot"].is_array() && s["pivot"].size() == 2) {
-                e.pivot = {s["pivot"][0].get<float>(), s["pivot"][1].get<float>()};
-            }
-            if (s.contains("border") && s["border"].is_array() && s["border"].size() == 4) {
-                for (int i = 0; i < 4; ++i) e.border[i] = s["border"][i].get<float>();
-            }
-            _atlasIndex[NormalizePath(it.key())] = e;
-        }
+        IndexPage(NormalizePath(pageName.get<std::string>()));
     }
 }
 
-TexturePtr Resources::LoadPage(const std::string& file) {
+void Resources::IndexPage(const std::string& pageFile) {
+    auto pageBytes = LoadBytes(pageFile);
+    if (!pageBytes) return;
+    nlohmann::json page = ParseLimited(*pageBytes);
+    if (!page.is_object() || !page.contains("image") || !page["image"].is_string() || !page.contains("sprites") ||
+        !page["sprites"].is_object()) {
+        LOG_ERROR(kTag, "atlas page '%s' is malformed: needs \"image\" and \"sprites\"", pageFile.c_str());
+        return;
+    }
+    int pageWidth = 0, pageHeight = 0;
+    bool sized = page.contains("width") || page.contains("height");
+    if (sized && (!page.contains("width") || !page.contains("height") || !ReadInt(page["width"], pageWidth) ||
+                  !ReadInt(page["height"], pageHeight) || pageWidth <= 0 || pageHeight <= 0)) {
+        LOG_ERROR(kTag, "atlas page '%s': width and height must be positive whole numbers", pageFile.c_str());
+        return;
+    }
+    std::string image = NormalizePath(page["image"].get<std::string>());
+    for (const auto& [key, s] : page["sprites"].items()) {
+        std::string path = NormalizePath(key);
+        auto bad = [&](const char* what) {
+            LOG_ERROR(kTag, "atlas page '%s', sprite '%s': %s", pageFile.c_str(), path.c_str(), what);
+        };
+        if (!s.is_object() || !s.contains("rect")) {
+            bad("needs a \"rect\"");
+            continue;
+        }
+        const auto& r = s["rect"];
+        AtlasEntry e;
+        e.page = image;
+        if (!r.is_array() || r.size() != 4 || !ReadInt(r[0], e.region.x) || !ReadInt(r[1], e.region.y) ||
+            !ReadInt(r[2], e.region.w) || !ReadInt(r[3], e.region.h)) {
+            bad("rect must be [x, y, w, h] in whole pixels");
+            continue;
+        }
+        if (e.region.x < 0 || e.region.y < 0 || e.region.w <= 0 || e.region.h <= 0 ||
+            (sized && (e.region.x > pageWidth - e.region.w || e.region.y > pageHeight - e.region.h))) {
+            bad("rect lies outside the page");
+            continue;
+        }
+        float pivot[2] = {0.5f, 0.5f};
+        if (s.contains("pivot") && !ReadFloats(s["pivot"], pivot, 2)) {
+            bad("pivot must be [x, y]");
+            continue;
+        }
+        e.pivot = {pivot[0], pivot[1]};
+        if (s.contains("border") && (!ReadFloats(s["border"], e.border, 4) ||
+                                     std::any_of(e.border, e.border + 4, [](float b) { return b < 0; }))) {
+            bad("border must be [left, bottom, right, top], none negative");
+            continue;
+        }
+        if (_atlasIndex.count(path)) LOG_WARN(kTag, "sprite '%s' is on two atlas pages; '%s' wins", path.c_str(), pageFile.c_str());
+        _atlasIndex[path] = e;
+    }
+}
+
+TexturePtr Resources::LoadPage(const std::string& file, bool logMissing) {
     auto it = _pages.find(file);
     if (it != _pages.end()) {
         if (TexturePtr live = it->second.lock()) return live;
     }
-    auto bytes = LoadBytes(file);
+    auto bytes = LoadBytes(file, logMissing);
     if (!bytes) return nullptr;
     std::optional<PixelBuffer> pixels = DecodePng(bytes->data(), bytes->size(), file);
     if (!pixels) return nullptr;
@@ -205,7 +311,7 @@ TexturePtr Resources::LoadPage(const std::string& file) {
     } else {
         texture = std::make_shared<Texture>(nullptr, 0, pixels->width, pixels->height, file);
     }
-    _pages[file] = texture;
+    if (texture) _pages[file] = texture;
     return texture;
 }
 
@@ -218,8 +324,14 @@ SpritePtr Resources::LoadSprite(std::string_view path) {
     sprite->name = FileName(rel);
     if (auto it = _atlasIndex.find(rel); it != _atlasIndex.end()) {
         const AtlasEntry& e = it->second;
-        sprite->texture = LoadPage(e.page);
+        sprite->texture = LoadPage(e.page, true);
         if (!sprite->texture) return nullptr;
+        const Texture& page = *sprite->texture;
+        if (e.region.x + e.region.w > page.Width() || e.region.y + e.region.h > page.Height()) {
+            LOG_ERROR(kTag, "sprite '%s' lies outside its page '%s' (%dx%d)", rel.c_str(), e.page.c_str(),
+                      page.Width(), page.Height());
+            return nullptr;
+        }
         sprite->region = e.region;
         sprite->pivot = e.pivot;
         sprite->borderLeft = e.border[0];
@@ -227,18 +339,18 @@ SpritePtr Resources::LoadSprite(std::string_view path) {
         sprite->borderRight = e.border[2];
         sprite->borderTop = e.border[3];
     } else {
-        std::string file = rel.size() > 4 && rel.compare(rel.size() - 4, 4, ".png") == 0 ? rel : rel + ".png";
-        if (!LoadBytes(file, false)) {
+        bool hasExtension = rel.size() > 4 && rel.compare(rel.size() - 4, 4, ".png") == 0;
+        std::string file = hasExtension ? rel : rel + ".png";
+        sprite->texture = HasParentSegment(file) ? nullptr : LoadPage(file, false);
+        if (!sprite->texture) {
             if (!_reportedMissing[rel]) {
                 _reportedMissing[rel] = true;
                 LOG_ERROR(kTag, "missing sprite '%s'", rel.c_str());
             }
             return nullptr;
         }
-        sprite->texture = LoadPage(file);
-        if (!sprite->texture) return nullptr;
         sprite->region = RectI{0, 0, sprite->texture->Width(), sprite->texture->Height()};
-        if (file == rel) sprite->name = FileName(rel.substr(0, rel.size() - 4));
+        if (hasExtension) sprite->name = FileName(rel.substr(0, rel.size() - 4));
     }
     _sprites[rel] = sprite;
     return sprite;
@@ -248,24 +360,21 @@ std::vector<SpritePtr> Resources::LoadAllSprites(std::string_view folder) {
     std::string prefix = NormalizePath(folder);
     if (!prefix.empty()) prefix += "/";
     IndexAtlases();
-    std::vector<std::string> names;
+    // Names are byte-wise sorted, so "Item10" comes before "Item2": content numbers its files with zeros.
+    std::set<std::string> names;
     for (auto it = _atlasIndex.lower_bound(prefix); it != _atlasIndex.end(); ++it) {
         if (it->first.compare(0, prefix.size(), prefix) != 0) break;
-        if (it->first.find('/', prefix.size()) == std::string::npos) names.push_back(it->first);
+        if (it->first.find('/', prefix.size()) == std::string::npos) names.insert(it->first);
     }
     // Loose PNGs beside the atlases (desktop folders; an APK lists only atlases).
     std::error_code ec;
-    std::filesystem::path dir = std::filesystem::path(_assetRoot) / prefix;
-    if (std::filesystem::is_directory(dir, ec)) {
+    std::filesystem::path dir = std::filesystem::path(_assetRoot.empty() ? "." : _assetRoot) / prefix;
+    if (!HasParentSegment(prefix) && std::filesystem::is_directory(dir, ec)) {
         for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-            if (!entry.is_regular_file() || entry.path().extension() != ".png") continue;
-            std::string rel = prefix + entry.path().stem().string();
-            if (std::find(names.begin(), names.end(), rel) == names.end()) names.push_back(rel);
+            if (!entry.is_regular_file(ec) || entry.path().extension() != ".png") continue;
+            names.insert(prefix + entry.path().stem().string());
         }
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return FileName(a) < FileName(b);
-    });
     std::vector<SpritePtr> out;
     out.reserve(names.size());
     for (const auto& n : names) {

@@ -57,7 +57,9 @@ public:
 
 private:
     void IndexAtlases();
-    TexturePtr LoadPage(const std::string& file);
+    void IndexPage(const std::string& pageFile);
+    TexturePtr LoadPage(const std::string& file, bool logMissing);
+    std::string FullPath(const std::string& rel) const;
 
     struct AtlasEntry {
         std::string page;  // page PNG file relative to the asset root

@@ -120,9 +120,13 @@ struct Affine {
         return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
                 b * o.c + d * o.d,         a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
+    constexpr float Determinant() const { return a * d - b * c; }
+    // False for a collapsed transform (a scale of 0 on some axis): it has no inverse.
+    bool IsInvertible() const { return std::fabs(Determinant()) >= 1e-12f; }
+    // The all-zero transform when there is no inverse (check IsInvertible first).
     Affine Inverse() const {
-        float det = a * d - b * c;
-        if (std::fabs(det) < 1e-12f) return Affine{0, 0, 0, 0, 0, 0};
+        float det = Determinant();
+        if (!IsInvertible()) return Affine{0, 0, 0, 0, 0, 0};
         float id = 1.0f / det;
         Affine r{d * id, -b * id, -c * id, a * id, 0, 0};
         r.tx = -(r.a * tx + r.c * ty);

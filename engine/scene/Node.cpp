@@ -37,8 +37,16 @@ void Node::SetParent(Node* newParent) {
     for (Node* p = newParent; p; p = p->_parent) {
         if (p == this) return;  // would make a cycle
     }
-    std::unique_ptr<Node> self = _parent->DetachChild(this);
-    newParent->AddChild(std::move(self));
+    // Move ownership directly: going through DetachChild would disable and
+    // re-enable a node that stays active.
+    auto& siblings = _parent->_children;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; });
+    assert(it != siblings.end());
+    std::unique_ptr<Node> self = std::move(*it);
+    siblings.erase(it);
+    _parent = newParent;
+    newParent->_children.push_back(std::move(self));
+    RefreshActive();
 }
 
 int Node::SiblingIndex() const {
@@ -115,20 +123,18 @@ void Node::RefreshActive() {
 }
 
 void Node::SetActiveInHierarchy(bool active) {
-    if (_activeInHierarchy == active) {
-        return;
-    }
+    if (_activeInHierarchy == active) return;
     _activeInHierarchy = active;
     if (active) {
         OnEnable();
-        // OnEnable may have deactivated us again.
-        if (!_activeInHierarchy) return;
     } else {
         OnDisable();
     }
-    for (size_t i = 0; i < _children.size(); ++i) {
+    // Any hook below may flip this node again (a child's OnEnable hiding its
+    // parent); that nested change has already brought every child in line.
+    for (size_t i = 0; i < _children.size() && _activeInHierarchy == active; ++i) {
         Node* child = _children[i].get();
-        child->SetActiveInHierarchy(active && child->_activeSelf);
+        child->SetActiveInHierarchy(_activeInHierarchy && child->_activeSelf);
     }
 }
 
@@ -142,17 +148,26 @@ engine::Rect Node::LocalRect() const {
     return _rect.LocalRectIn(parentSize);
 }
 
-Affine Node::WorldMatrix() const {
+Affine Node::WorldMatrixWithRect(engine::Rect* localRect) const {
     if (!_parent) {
         // The root sits with its pivot at the canvas origin.
+        *localRect = _rect.LocalRectIn({0, 0});
         return Affine::Trs({0, 0}, _rect.localRotation, _rect.localScale);
     }
-    return _parent->WorldMatrix() * _rect.LocalToParent(_parent->LocalRect());
+    engine::Rect parentRect;
+    Affine parentMatrix = _parent->WorldMatrixWithRect(&parentRect);
+    *localRect = _rect.LocalRectIn(parentRect.Size());
+    return parentMatrix * _rect.LocalToParent(parentRect);
+}
+
+Affine Node::WorldMatrix() const {
+    engine::Rect unused;
+    return WorldMatrixWithRect(&unused);
 }
 
 engine::Rect Node::WorldRect() const {
-    Affine m = WorldMatrix();
-    engine::Rect r = LocalRect();
+    engine::Rect r;
+    Affine m = WorldMatrixWithRect(&r);
     Vec2 corners[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y + r.h}),
                        m.Apply({r.x + r.w, r.y + r.h})};
     Vec2 mn = corners[0], mx = corners[0];
@@ -167,19 +182,22 @@ Vec2 Node::WorldPosition() const { return WorldMatrix().Apply({0, 0}); }
 
 void Node::SetWorldPosition(Vec2 canvasPosition) {
     if (!_parent) return;
-    Affine parentToWorld = _parent->WorldMatrix();
+    engine::Rect parentRect;
+    Affine parentToWorld = _parent->WorldMatrixWithRect(&parentRect);
+    // A collapsed parent maps every position to one point: nothing to solve for.
+    if (!parentToWorld.IsInvertible()) return;
     Vec2 inParent = parentToWorld.Inverse().Apply(canvasPosition);
     // anchoredPosition is the pivot's offset from its anchor reference point.
-    Vec2 zeroed = _rect.anchoredPosition;
-    _rect.anchoredPosition = {0, 0};
-    Vec2 base = _rect.PivotPositionIn(_parent->LocalRect());
-    _rect.anchoredPosition = zeroed;
-    _rect.anchoredPosition = inParent - base;
+    Vec2 withoutOffset = _rect.PivotPositionIn(parentRect) - _rect.anchoredPosition;
+    _rect.anchoredPosition = inParent - withoutOffset;
 }
 
 bool Node::ContainsWorldPoint(Vec2 canvasPoint) const {
-    Vec2 local = WorldMatrix().Inverse().Apply(canvasPoint);
-    return LocalRect().Contains(local);
+    engine::Rect r;
+    Affine m = WorldMatrixWithRect(&r);
+    // A node scaled to nothing covers no point (its inverse would map everything to the pivot).
+    if (!m.IsInvertible()) return false;
+    return r.Contains(m.Inverse().Apply(canvasPoint));
 }
 
 float Node::EffectiveAlpha() const {
@@ -190,26 +208,40 @@ float Node::EffectiveAlpha() const {
 
 void Node::Destroy() {
     if (_destroyPending) return;
+    if (_scene) {
+        LOG_ERROR("Scene", "the scene root '%s' cannot be destroyed", _name.c_str());
+        return;
+    }
     _destroyPending = true;
     Scene* scene = GetScene();
     if (scene) {
         scene->QueueDestroy(this);
     } else {
-        DestroyNow();
+        DestroyNow(nullptr);
     }
 }
 
-void Node::DestroyNow() {
-    // Disable and notify the subtree before it goes.
-    if (_activeInHierarchy) SetActiveInHierarchy(false);
+void Node::DestroyNow(Scene* scene) {
+    // Flag the whole subtree first: a hook below calling Destroy() on a node of
+    // it must not queue a pointer that is about to be deleted.
     std::vector<Node*> stack{this};
-    Scene* scene = GetScene();
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
+        n->_destroyPending = true;
+        for (auto& c : n->_children) stack.push_back(c.get());
+    }
+    if (_activeInHierarchy) SetActiveInHierarchy(false);
+    // OnDestroy parents first, children in sibling order; the walk reads the
+    // children when it reaches a node, so ones added by a hook are included.
+    stack.push_back(this);
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        n->_destroyPending = true;
         n->OnDestroy();
         if (scene) scene->NotifyDestroyed(n);
-        for (auto& c : n->_children) stack.push_back(c.get());
+        for (size_t i = n->_children.size(); i-- > 0;) stack.push_back(n->_children[i].get());
     }
     // A root is owned by whoever created it (a Scene or a unique_ptr); only children are deleted here.
     if (_parent) {

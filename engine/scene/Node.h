@@ -4,10 +4,14 @@
 //
 // Active state: a node is active in the hierarchy when it and all its
 // ancestors are active and the root is a scene root. OnEnable / OnDisable
-// fire on every change of that state, Start once before the first Update.
+// fire on every change of that state (parents before children, in sibling
+// order), Start once before the node's first Update.
 //
 // Destruction is deferred: Destroy() detaches nothing until the scene's
-// end-of-frame flush, so it is safe while the tree is being iterated.
+// end-of-frame flush, so it is safe while the tree is being iterated. The
+// flush disables the subtree (OnDisable where it was active), then calls
+// OnDestroy parents first and deletes it; Destroy() on any node of a subtree
+// being deleted is then a no-op.
 #pragma once
 
 #include <functional>
@@ -57,7 +61,9 @@ public:
     }
     // Removes a child and hands ownership to the caller (no OnDestroy).
     std::unique_ptr<Node> DetachChild(Node* child);
-    // Moves this node under another parent, keeping its RectTransform values.
+    // Moves this node under another parent as its last child, keeping its
+    // RectTransform values. OnEnable / OnDisable fire only when the move changes
+    // IsActiveInHierarchy. Refused for a root, a null parent or a descendant.
     void SetParent(Node* newParent);
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
@@ -113,7 +119,9 @@ public:
     virtual void OnDestroy() {}
     bool Started() const { return _started; }
 
-    // Deferred destruction of this node and its subtree.
+    // Deferred destruction of this node and its subtree. A node outside any
+    // scene is destroyed at once (a detached root only gets its OnDestroy calls,
+    // its owner deletes it). The scene's own root cannot be destroyed.
     void Destroy();
     bool IsDestroyPending() const { return _destroyPending; }
     // A token that expires when this node is deleted; callbacks bound to the
@@ -125,8 +133,13 @@ public:
     virtual void Draw(DrawContext& /*context*/) {}
     // Called before drawing, parents before children, to place children (layout groups).
     virtual void Layout() {}
+    // The size a layout group gives this node: its current size unless the
+    // widget knows better (text, a layout group fitting its children).
+    virtual Vec2 PreferredSize() const { return Size(); }
     // A node that clips its children to its rectangle (Mask, ScrollView viewport).
     virtual bool ClipsChildren() const { return false; }
+    // The text this node shows, for tests and scripts (Text widgets answer it).
+    virtual const std::string* DisplayedText() const { return nullptr; }
     // Raycast target: hit testing stops at the topmost node that answers true here.
     virtual bool IsRaycastTarget() const { return false; }
 
@@ -146,8 +159,12 @@ public:
     // Report missing children through the binder; the load then fails.
     virtual void Bind(PrefabBinder& /*binder*/) {}
     // Copies this node (and its subtree) for object pools and templates.
-    // Nodes built from prefabs remember their source and clone from it.
+    // Nodes built from prefabs remember their source and clone from it: the copy
+    // is built afresh from that JSON (children added at run time are not copied)
+    // and takes this node's name, rect, colour, alpha and activeSelf. nullptr
+    // (logged) for a node not built from a prefab.
     std::unique_ptr<Node> Clone() const;
+    bool HasPrefabSource() const { return _prefabSource != nullptr; }
     void SetPrefabSource(std::shared_ptr<const nlohmann::json> source, std::string prefabName);
 
     // ---- scene
@@ -160,7 +177,9 @@ private:
     friend class Scene;
     void RefreshActive();
     void SetActiveInHierarchy(bool active);
-    void DestroyNow();
+    // Deletes the subtree now; `scene` (may be null) hears of every node.
+    void DestroyNow(Scene* scene);
+    Affine WorldMatrixWithRect(engine::Rect* localRect) const;
 
     std::string _name;
     Node* _parent = nullptr;
@@ -170,6 +189,7 @@ private:
     bool _activeInHierarchy = false;
     bool _started = false;
     bool _destroyPending = false;
+    unsigned _walkSerial = 0;  // the scene walk that last visited this node
     unsigned _pointerHandlers = kPointerNone;
     Scene* _scene = nullptr;  // set on the root of a scene only
     std::shared_ptr<int> _life = std::make_shared<int>(0);

@@ -40,7 +40,16 @@ struct RectTransform {
         return Affine::Trs(PivotPositionIn(parentRect), localRotation, localScale);
     }
 
-    // Stretch to fill the parent with the given insets.
+    // Distances of the rectangle's lower-left and upper-right corners from the
+    // corresponding anchors (canvas units), keeping the anchors and the pivot.
+    Vec2 OffsetMin() const { return anchoredPosition - sizeDelta.Scaled(pivot); }
+    Vec2 OffsetMax() const { return anchoredPosition + sizeDelta.Scaled(Vec2{1, 1} - pivot); }
+    void SetOffsets(Vec2 offsetMin, Vec2 offsetMax) {
+        sizeDelta = offsetMax - offsetMin;
+        anchoredPosition = offsetMin + sizeDelta.Scaled(pivot);
+    }
+
+    // Stretch to fill the parent with the given insets; the pivot becomes the centre.
     void SetStretch(float left = 0, float bottom = 0, float right = 0, float top = 0) {
         anchorMin = {0, 0};
         anchorMax = {1, 1};

@@ -16,7 +16,7 @@ Scene::~Scene() {
     // Children first so their OnDestroy still sees a live scene.
     while (_root->ChildCount() > 0) {
         Node* child = _root->Child(_root->ChildCount() - 1);
-        child->DestroyNow();
+        child->DestroyNow(this);
     }
     _root->_scene = nullptr;
 }
@@ -29,27 +29,48 @@ void Scene::SetCanvasSize(Vec2 size) {
     _root->Rect().sizeDelta = size;
 }
 
-void Scene::Update(float deltaTime) { UpdateNode(_root.get(), deltaTime, false); }
+void Scene::Update(float deltaTime) { Walk(deltaTime, false); }
 
-void Scene::LateUpdate(float deltaTime) { UpdateNode(_root.get(), deltaTime, true); }
+void Scene::LateUpdate(float deltaTime) { Walk(deltaTime, true); }
 
-void Scene::UpdateNode(Node* node, float deltaTime, bool late) {
-    if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) return;
-    if (!late) {
-        if (!node->_started) {
-            node->_started = true;
-            node->Start();
-            if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) return;
+void Scene::Walk(float deltaTime, bool late) {
+    // A hook that runs a nested frame (tools stepping the scene) gets its own stack.
+    std::vector<Visit> nested;
+    std::vector<Visit>& stack = _walking ? nested : _walk;
+    bool outer = !_walking;
+    _walking = true;
+    // One counter for every scene, so a node moved between scenes never carries a matching stamp.
+    static unsigned walkSerial = 0;
+    unsigned serial = ++walkSerial;
+    stack.clear();
+    stack.push_back({_root.get(), nullptr, _root->LifeToken()});
+    while (!stack.empty()) {
+        Visit visit = std::move(stack.back());
+        stack.pop_back();
+        // Deleted, moved away, hidden or dying since the visit was planned.
+        if (visit.life.expired()) continue;
+        Node* node = visit.node;
+        if (node->_parent != visit.parent) continue;
+        if (node->_walkSerial == serial) continue;  // moved under a later branch after its turn
+        node->_walkSerial = serial;
+        if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) continue;
+        if (!late) {
+            if (!node->_started) {
+                node->_started = true;
+                node->Start();
+                if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) continue;
+            }
+            node->Update(deltaTime);
+        } else if (node->_started) {
+            node->LateUpdate(deltaTime);
         }
-        node->Update(deltaTime);
-    } else {
-        node->LateUpdate(deltaTime);
+        if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) continue;
+        for (size_t i = node->_children.size(); i-- > 0;) {
+            Node* child = node->_children[i].get();
+            stack.push_back({child, node, child->LifeToken()});
+        }
     }
-    // Children may be added or reordered by the updates; index-based walk stays valid,
-    // destroyed ones are only flagged until the end of the frame.
-    for (size_t i = 0; i < node->_children.size(); ++i) {
-        UpdateNode(node->_children[i].get(), deltaTime, late);
-    }
+    if (outer) _walking = false;
 }
 
 void Scene::Draw(DrawContext& context) {
@@ -60,8 +81,14 @@ void Scene::DrawNode(Node* node, DrawContext& context, const Affine& parentMatri
                      float parentAlpha) {
     if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) return;
     node->Layout();
-    Affine matrix = node->_parent ? parentMatrix * node->_rect.LocalToParent(parentRect) : node->WorldMatrix();
-    Rect localRect = node->LocalRect();
+    Rect localRect;
+    Affine matrix;
+    if (node->_parent) {
+        localRect = node->_rect.LocalRectIn(parentRect.Size());
+        matrix = parentMatrix * node->_rect.LocalToParent(parentRect);
+    } else {
+        matrix = node->WorldMatrixWithRect(&localRect);
+    }
     float alpha = parentAlpha * node->alpha;
     if (alpha <= 0.0f) return;
 
@@ -81,48 +108,49 @@ void Scene::DrawNode(Node* node, DrawContext& context, const Affine& parentMatri
 }
 
 void Scene::FlushDestroyed() {
-    // A destroy may queue more destroys (OnDestroy of a parent destroying a sibling).
+    // A destroy may queue more destroys (OnDestroy of a parent destroying a
+    // sibling), so run until nothing is left. A queued node already deleted
+    // with an ancestor has an expired token and is skipped.
     while (!_pendingDestroy.empty()) {
-        std::vector<Node*> batch;
+        std::vector<Pending> batch;
         batch.swap(_pendingDestroy);
-        // Skip nodes whose ancestor is also queued: deleting the ancestor deletes them.
-        // Decide before deleting anything, so no pointer is followed after its node is gone.
-        std::vector<Node*> roots;
-        for (Node* node : batch) {
-            bool ancestorQueued = false;
-            for (Node* p = node->_parent; p; p = p->_parent) {
-                if (p->_destroyPending) {
-                    ancestorQueued = true;
-                    break;
-                }
-            }
-            if (!ancestorQueued) roots.push_back(node);
+        for (const Pending& p : batch) {
+            if (!p.life.expired()) p.node->DestroyNow(this);
         }
-        for (Node* node : roots) node->DestroyNow();
     }
 }
 
-Node* Scene::HitTest(Vec2 canvasPoint) const { return HitTestNode(_root.get(), canvasPoint); }
+Node* Scene::HitTest(Vec2 canvasPoint) const { return HitTestNode(_root.get(), canvasPoint, Affine{}, Rect{}); }
 
-Node* Scene::HitTestNode(Node* node, Vec2 point) const {
+Node* Scene::HitTestNode(Node* node, Vec2 point, const Affine& parentMatrix, const Rect& parentRect) const {
     if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) return nullptr;
-    bool inside = node->ContainsWorldPoint(point);
+    Rect localRect;
+    Affine matrix;
+    if (node->_parent) {
+        localRect = node->_rect.LocalRectIn(parentRect.Size());
+        matrix = parentMatrix * node->_rect.LocalToParent(parentRect);
+    } else {
+        matrix = node->WorldMatrixWithRect(&localRect);
+    }
+    // A collapsed node (scale 0) covers nothing; its children are collapsed with it.
+    if (!matrix.IsInvertible()) return nullptr;
+    bool inside = localRect.Contains(matrix.Inverse().Apply(point));
     if (node->ClipsChildren() && !inside) return nullptr;
     for (size_t i = node->_children.size(); i-- > 0;) {
-        if (Node* hit = HitTestNode(node->_children[i].get(), point)) return hit;
+        if (Node* hit = HitTestNode(node->_children[i].get(), point, matrix, localRect)) return hit;
     }
     if (inside && node->IsRaycastTarget()) return node;
     return nullptr;
 }
 
-void Scene::QueueDestroy(Node* node) { _pendingDestroy.push_back(node); }
+void Scene::QueueDestroy(Node* node) { _pendingDestroy.push_back({node, node->LifeToken()}); }
 
 void Scene::AddDestroyListener(std::function<void(Node*)> listener) {
     _destroyListeners.push_back(std::move(listener));
 }
 
 void Scene::NotifyDestroyed(Node* node) {
-    for (auto& l : _destroyListeners) l(node);
+    for (size_t i = 0; i < _destroyListeners.size(); ++i) _destroyListeners[i](node);
 }
 
 }  // namespace engine

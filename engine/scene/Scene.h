@@ -1,7 +1,12 @@
 // Owns the root of the node tree and runs one frame over it: updates in tree
 // order, layout, draw, and the end-of-frame flush of destroyed nodes.
 // The root is the canvas: its rectangle is the whole canvas, centred on the
-// origin (see Canvas for the scaling to the window).
+// origin (App sets its size from the window).
+//
+// Update walks a snapshot of each node's children taken right after that
+// node's own Update, so a node may add, remove, reorder, reparent or destroy
+// nodes from its hooks: a child it adds runs this frame, a node moved
+// elsewhere or destroyed is skipped, and nobody runs twice in one frame.
 #pragma once
 
 #include <functional>
@@ -28,6 +33,7 @@ public:
 
     // Start (first time active) then Update for every active node, parents first.
     void Update(float deltaTime);
+    // LateUpdate for every active node that has started, parents first.
     void LateUpdate(float deltaTime);
     // Layout pass (parents first), then draw in tree order with masks and group alpha.
     void Draw(DrawContext& context);
@@ -45,15 +51,27 @@ public:
     void NotifyDestroyed(Node* node);
 
 private:
-    void UpdateNode(Node* node, float deltaTime, bool late);
+    struct Visit {
+        Node* node;
+        Node* parent;  // the parent when the visit was planned; a moved node is skipped
+        std::weak_ptr<void> life;
+    };
+    struct Pending {
+        Node* node;
+        std::weak_ptr<void> life;
+    };
+
+    void Walk(float deltaTime, bool late);
     void DrawNode(Node* node, DrawContext& context, const Affine& parentMatrix, const Rect& parentRect,
                   float parentAlpha);
-    Node* HitTestNode(Node* node, Vec2 point) const;
+    Node* HitTestNode(Node* node, Vec2 point, const Affine& parentMatrix, const Rect& parentRect) const;
 
     std::unique_ptr<Node> _root;
     Vec2 _canvasSize{1080, 1920};
-    std::vector<Node*> _pendingDestroy;
+    std::vector<Pending> _pendingDestroy;
     std::vector<std::function<void(Node*)>> _destroyListeners;
+    std::vector<Visit> _walk;  // reused each frame
+    bool _walking = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,49 @@
+// Facts about the device and the few things the game asks of it: where data
+// lives, what the app is called, whether the network is there, the screen,
+// opening a link, vibrating, and saving a photo into the album. The game gets
+// one through Platform::Current(): the desktop implementation when it runs on
+// a computer, FakePlatform in tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct ScreenSize {
+    int width = 0;   // pixels
+    int height = 0;  // pixels
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // The platform the running game uses (set at boot, or by tests); may be null.
+    static Platform* Current();
+    static void SetCurrent(Platform* platform);
+
+    // Folder for preferences and saves (persists between runs).
+    virtual std::string DataFolder() const = 0;
+    // Folder for files that may be thrown away between runs.
+    virtual std::string TemporaryFolder() const = 0;
+    // From the game's settings.
+    virtual std::string AppVersion() const = 0;
+    virtual std::string ProductName() const = 0;
+    // False when the device reports no network at all.
+    virtual bool IsNetworkReachable() const = 0;
+    virtual ScreenSize GetScreenSize() const = 0;
+    // Hands a link to the system (browser, store). False when refused or it failed (logged).
+    virtual bool OpenURL(const std::string& url) = 0;
+    virtual void Vibrate(int milliseconds) = 0;
+    // Writes PNG bytes into the photo album `albumName` as `fileName`. Returns
+    // where it was saved (the name may gain a number so no photo is replaced),
+    // or nullopt on failure (logged).
+    virtual std::optional<std::string> SavePhoto(const std::vector<uint8_t>& pngBytes,
+                                                 const std::string& fileName,
+                                                 const std::string& albumName) = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,515 @@
+#include "engine/storage/SqlitePrefs.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "engine/app/Log.h"
+#include "engine/storage/StorageFiles.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kTag = "Prefs";
+constexpr int kBusyTimeoutMs = 100;
+constexpr int kKindInt = 0;
+constexpr int kKindFloat = 1;
+constexpr int kKindString = 2;
+
+// Contents that are not a preference database; anything else (permissions,
+// I/O) leaves the file alone, since it may well be fine on the next run.
+bool IsBadFileCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+std::string ErrorText(sqlite3* db, int rc) {
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return text + " (code " + std::to_string(rc) + ")";
+}
+
+// Runs `sql` and returns its rows' first columns; *rc is the final step code.
+std::vector<std::string> QueryColumn(sqlite3* db, const char* sql, int* rc) {
+    std::vector<std::string> out;
+    sqlite3_stmt* statement = nullptr;
+    *rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (*rc != SQLITE_OK)
+        return out;
+    while ((*rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    if (*rc == SQLITE_DONE)
+        *rc = SQLITE_OK;
+    sqlite3_finalize(statement);
+    return out;
+}
+
+bool SameName(const unsigned char* text, const char* expected) {
+    return text && sqlite3_stricmp(reinterpret_cast<const char*>(text), expected) == 0;
+}
+
+off_t FileSize(const std::string& path, bool* exists) {
+    struct stat st;
+    *exists = stat(path.c_str(), &st) == 0;
+    return *exists ? st.st_size : 0;
+}
+
+}  // namespace
+
+SqlitePrefs::SqlitePrefs() = default;
+
+SqlitePrefs::SqlitePrefs(std::string path) : _path(std::move(path)) {
+    std::string error;
+    OpenOutcome outcome = TryOpen(&error);
+    if (outcome == OpenOutcome::BadFile) {
+        CloseDatabase();
+        _values.clear();
+        KeepBadFileAside(error);
+        outcome = bool(std::filesystem::exists(_path)) ? OpenOutcome::Failed : TryOpen(&error);
+    }
+    if (outcome != OpenOutcome::Ok) {
+        CloseDatabase();
+        _values.clear();
+        LOG_ERROR(kTag, "'%s' cannot be opened (%s); preferences live in memory for this run", _path.c_str(),
+                  error.c_str());
+        return;
+    }
+    StartCheckpointer();
+}
+
+SqlitePrefs::~SqlitePrefs() {
+    if (Prefs::Current() == this)
+        Prefs::SetCurrent(nullptr);
+    // The worker's connection closes last, so SQLite's final checkpoint runs there.
+    CloseDatabase();
+    StopCheckpointer();
+}
+
+// Whether `db` is a preference database: intact (when `integrity`), and either
+// empty or holding the prefs table in the layout outside tools read.
+SqlitePrefs::OpenOutcome SqlitePrefs::CheckLayout(sqlite3* db, bool integrity, bool* hasTable,
+                                                  std::string* error) {
+    int rc = SQLITE_OK;
+    auto fail = [&](int code) {
+        *error = ErrorText(db, code);
+        return IsBadFileCode(code) ? OpenOutcome::BadFile : OpenOutcome::Failed;
+    };
+    if (integrity) {
+        std::vector<std::string> check = QueryColumn(db, "PRAGMA quick_check", &rc);
+        if (rc != SQLITE_OK)
+            return fail(rc);
+        if (check.empty() || check[0] != "ok") {
+            *error = "integrity check failed: " + (check.empty() ? std::string("no answer") : check[0]);
+            return OpenOutcome::BadFile;
+        }
+    }
+    sqlite3_stmt* info = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &info, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    int columns = 0;
+    bool layoutOk = true;
+    while ((rc = sqlite3_step(info)) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(info, 1);
+        const unsigned char* type = sqlite3_column_text(info, 2);
+        int notNull = sqlite3_column_int(info, 3);
+        int pk = sqlite3_column_int(info, 5);
+        switch (columns) {
+            case 0:
+                layoutOk = layoutOk && SameName(name, "key") && SameName(type, "TEXT") && pk == 1;
+                break;
+            case 1:
+                layoutOk = layoutOk && SameName(name, "kind") && SameName(type, "INTEGER") && notNull;
+                break;
+            case 2:
+                layoutOk = layoutOk && SameName(name, "value") && pk == 0;
+                break;
+            default:
+                layoutOk = false;
+        }
+        ++columns;
+    }
+    sqlite3_finalize(info);
+    if (rc != SQLITE_DONE)
+        return fail(rc);
+    if (columns != 0 && (!layoutOk || columns != 3)) {
+        *error = "the prefs table has another layout";
+        return OpenOutcome::BadFile;
+    }
+    std::vector<std::string> tables =
+        QueryColumn(db, "SELECT name FROM sqlite_master WHERE type='table' LIMIT 1", &rc);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    if (columns == 0 && !tables.empty()) {
+        *error = "it holds table '" + tables[0] + "' but no prefs table";
+        return OpenOutcome::BadFile;
+    }
+    *hasTable = columns != 0;
+    return OpenOutcome::Ok;
+}
+
+SqlitePrefs::OpenOutcome SqlitePrefs::TryOpen(std::string* error) {
+    std::error_code ec;
+    std::filesystem::path parent = std::filesystem::path(_path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
+    if (ec) {
+        *error = "cannot create folder: " + ec.message();
+        return OpenOutcome::Failed;
+    }
+    bool exists = false, walExists = false;
+    off_t size = FileSize(_path, &exists);
+    off_t walSize = FileSize(_path + "-wal", &walExists);
+    if (exists && std::filesystem::is_directory(_path, ec)) {
+        *error = "it is a folder";
+        return OpenOutcome::BadFile;
+    }
+    // SQLite would take an empty file for a new database; we never leave one
+    // behind (the WAL switch writes the header), so it is damage.
+    if (exists && size == 0 && walSize == 0) {
+        *error = "the file is empty";
+        return OpenOutcome::BadFile;
+    }
+
+    if (exists) {
+        // Judge the file through a read-only connection first: a read-write one
+        // would switch its journal and, on close, fold or delete its WAL, so the
+        // bad file would no longer be the one kept aside.
+        sqlite3* probe = nullptr;
+        int rc = sqlite3_open_v2(_path.c_str(), &probe, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        OpenOutcome judged = OpenOutcome::Ok;
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(probe, 1);
+            bool hasTable = false;
+            judged = CheckLayout(probe, true, &hasTable, error);
+        } else if (IsBadFileCode(rc)) {
+            *error = ErrorText(probe, rc);
+            judged = OpenOutcome::BadFile;
+        }
+        sqlite3_close(probe);
+        // Anything but bad contents (a hot journal to roll back, say) is left to the read-write open.
+        if (judged == OpenOutcome::BadFile)
+            return judged;
+    }
+
+    int rc = sqlite3_open_v2(_path.c_str(), &_db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = ErrorText(_db, rc);
+        return IsBadFileCode(rc) ? OpenOutcome::BadFile : OpenOutcome::Failed;
+    }
+    sqlite3_extended_result_codes(_db, 1);
+    sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+
+    auto fail = [&](int code) {
+        *error = ErrorText(_db, code);
+        return IsBadFileCode(code) ? OpenOutcome::BadFile : OpenOutcome::Failed;
+    };
+    bool hasTable = false;
+    OpenOutcome checked = CheckLayout(_db, false, &hasTable, error);
+    if (checked != OpenOutcome::Ok)
+        return checked;
+
+    // Only now that the file is known to be ours may it change.
+    std::vector<std::string> mode = QueryColumn(_db, "PRAGMA journal_mode=WAL", &rc);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    if (mode.empty() || mode[0] != "wal") {
+        LOG_WARN(kTag, "'%s' stays in journal mode '%s'", _path.c_str(),
+                 mode.empty() ? "?" : mode[0].c_str());
+    }
+    rc = sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    if (!hasTable) {
+        rc = sqlite3_exec(_db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)",
+                          nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return fail(rc);
+    }
+
+    if (!LoadRows(error, &rc))
+        return IsBadFileCode(rc) ? OpenOutcome::BadFile : OpenOutcome::Failed;
+
+    const char* upsert =
+        "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+    if ((rc = sqlite3_prepare_v3(_db, upsert, -1, SQLITE_PREPARE_PERSISTENT, &_upsert, nullptr)) !=
+            SQLITE_OK ||
+        (rc = sqlite3_prepare_v3(_db, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                                 &_delete, nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v3(_db, "DELETE FROM prefs", -1, SQLITE_PREPARE_PERSISTENT, &_deleteAll,
+                                 nullptr)) != SQLITE_OK) {
+        return fail(rc);
+    }
+    return OpenOutcome::Ok;
+}
+
+bool SqlitePrefs::LoadRows(std::string* error, int* rc) {
+    sqlite3_stmt* select = nullptr;
+    *rc = sqlite3_prepare_v2(_db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
+    if (*rc != SQLITE_OK) {
+        *error = ErrorText(_db, *rc);
+        return false;
+    }
+    int skipped = 0;
+    while ((*rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        if (!keyText) {
+            ++skipped;
+            continue;
+        }
+        std::string key(keyText, static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        int kind = sqlite3_column_int(select, 1);
+        int type = sqlite3_column_type(select, 2);
+        if (kind == kKindInt && type == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(select, 2);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+                ++skipped;
+                continue;
+            }
+            _values[key] = static_cast<int>(v);
+        } else if (kind == kKindFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+            _values[key] = static_cast<float>(sqlite3_column_double(select, 2));
+        } else if (kind == kKindFloat && type == SQLITE_NULL) {
+            // SQLite stores NaN as NULL.
+            _values[key] = std::numeric_limits<float>::quiet_NaN();
+        } else if (kind == kKindString && (type == SQLITE_TEXT || type == SQLITE_BLOB)) {
+            const char* bytes = type == SQLITE_TEXT
+                                    ? reinterpret_cast<const char*>(sqlite3_column_text(select, 2))
+                                    : static_cast<const char*>(sqlite3_column_blob(select, 2));
+            _values[key] =
+                std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(select, 2)));
+        } else {
+            ++skipped;
+        }
+    }
+    sqlite3_finalize(select);
+    if (*rc != SQLITE_DONE) {
+        *error = ErrorText(_db, *rc);
+        return false;
+    }
+    *rc = SQLITE_OK;
+    if (skipped > 0) {
+        LOG_WARN(kTag, "'%s': %d rows with an unknown kind or a mismatched value were ignored", _path.c_str(),
+                 skipped);
+    }
+    return true;
+}
+
+void SqlitePrefs::KeepBadFileAside(const std::string& reason) {
+    std::string aside = CorruptAsidePath(_path, {"-wal", "-shm"});
+    if (std::rename(_path.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+        LOG_ERROR(kTag, "'%s' cannot be read (%s) and cannot be moved aside: %s", _path.c_str(),
+                  reason.c_str(), std::strerror(errno));
+        return;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string companion = _path + suffix;
+        if (std::rename(companion.c_str(), (aside + suffix).c_str()) != 0 && errno != ENOENT) {
+            LOG_ERROR(kTag, "'%s' cannot be moved aside: %s", companion.c_str(), std::strerror(errno));
+        }
+    }
+    LOG_ERROR(kTag, "'%s' cannot be read (%s); kept aside as '%s', a fresh store starts", _path.c_str(),
+              reason.c_str(), aside.c_str());
+}
+
+void SqlitePrefs::CloseDatabase() {
+    for (sqlite3_stmt** statement : {&_upsert, &_delete, &_deleteAll}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    if (_db) {
+        sqlite3_wal_hook(_db, nullptr, nullptr);
+        int rc = sqlite3_close(_db);
+        if (rc != SQLITE_OK)
+            LOG_ERROR(kTag, "closing '%s' failed: %s", _path.c_str(), sqlite3_errstr(rc));
+        _db = nullptr;
+    }
+}
+
+int SqlitePrefs::GetInt(const std::string& key, int fallback) const {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return fallback;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : fallback;
+}
+
+float SqlitePrefs::GetFloat(const std::string& key, float fallback) const {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return fallback;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : fallback;
+}
+
+std::string SqlitePrefs::GetString(const std::string& key, const std::string& fallback) const {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return fallback;
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : fallback;
+}
+
+void SqlitePrefs::SetInt(const std::string& key, int value) {
+    Put(key, value);
+}
+void SqlitePrefs::SetFloat(const std::string& key, float value) {
+    Put(key, value);
+}
+void SqlitePrefs::SetString(const std::string& key, const std::string& value) {
+    Put(key, value);
+}
+
+bool SqlitePrefs::HasKey(const std::string& key) const {
+    return _values.count(key) != 0;
+}
+
+void SqlitePrefs::Put(const std::string& key, Value value) {
+    auto [it, inserted] = _values.insert_or_assign(key, std::move(value));
+    (void)inserted;
+    if (!_db)
+        return;
+    const Value& stored = it->second;
+    sqlite3_bind_text(_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(_upsert, 2, static_cast<int>(stored.index()));
+    if (const int* i = std::get_if<int>(&stored)) {
+        sqlite3_bind_int(_upsert, 3, *i);
+    } else if (const float* f = std::get_if<float>(&stored)) {
+        // float -> double -> float is exact.
+        sqlite3_bind_double(_upsert, 3, static_cast<double>(*f));
+    } else {
+        const std::string& s = std::get<std::string>(stored);
+        sqlite3_bind_text(_upsert, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    }
+    Run(_upsert, "write", key);
+}
+
+void SqlitePrefs::DeleteKey(const std::string& key) {
+    _values.erase(key);
+    if (!_db)
+        return;
+    sqlite3_bind_text(_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    Run(_delete, "delete", key);
+}
+
+void SqlitePrefs::DeleteAll() {
+    _values.clear();
+    if (!_db)
+        return;
+    Run(_deleteAll, "delete", "*");
+}
+
+void SqlitePrefs::Run(sqlite3_stmt* statement, const char* what, const std::string& key) {
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE) {
+        LOG_ERROR(kTag, "%s of '%s' failed: %s; the value holds in memory for this run", what, key.c_str(),
+                  ErrorText(_db, rc).c_str());
+    }
+    sqlite3_reset(statement);
+}
+
+void SqlitePrefs::Save() {
+    if (!_db)
+        return;
+    if (!_checkpointer.joinable()) {
+        int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            LOG_ERROR(kTag, "checkpoint of '%s' failed: %s", _path.c_str(), ErrorText(_db, rc).c_str());
+        return;
+    }
+    std::unique_lock lock(_mutex);
+    uint64_t ticket = ++_checkpointsRequested;
+    _wake.notify_one();
+    _checkpointDone.wait(lock, [&] { return _checkpointsDone >= ticket; });
+}
+
+void SqlitePrefs::StartCheckpointer() {
+    int rc =
+        sqlite3_open_v2(_path.c_str(), &_checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        LOG_WARN(kTag, "no checkpoint connection for '%s' (%s); checkpoints run inline", _path.c_str(),
+                 ErrorText(_checkpointDb, rc).c_str());
+        sqlite3_close(_checkpointDb);
+        _checkpointDb = nullptr;
+        return;
+    }
+    sqlite3_extended_result_codes(_checkpointDb, 1);
+    sqlite3_busy_timeout(_checkpointDb, kBusyTimeoutMs);
+    // A connection opens its file lazily and checkpoints nothing until it has
+    // seen the database is in WAL mode.
+    QueryColumn(_checkpointDb, "PRAGMA schema_version", &rc);
+    if (rc != SQLITE_OK) {
+        LOG_WARN(kTag, "checkpoint connection for '%s' cannot read it (%s); checkpoints run inline",
+                 _path.c_str(), ErrorText(_checkpointDb, rc).c_str());
+        sqlite3_close(_checkpointDb);
+        _checkpointDb = nullptr;
+        return;
+    }
+    // Replaces SQLite's auto-checkpoint on the main connection.
+    sqlite3_wal_hook(_db, &SqlitePrefs::OnWalCommit, this);
+    _checkpointer = std::thread(&SqlitePrefs::CheckpointLoop, this);
+}
+
+void SqlitePrefs::StopCheckpointer() {
+    if (!_checkpointer.joinable())
+        return;
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_one();
+    _checkpointer.join();
+}
+
+int SqlitePrefs::OnWalCommit(void* self, sqlite3*, const char*, int frames) {
+    if (frames >= kCheckpointFrames)
+        static_cast<SqlitePrefs*>(self)->RequestCheckpoint();
+    return SQLITE_OK;
+}
+
+void SqlitePrefs::RequestCheckpoint() {
+    {
+        std::lock_guard lock(_mutex);
+        // One outstanding request is enough: the worker checkpoints everything committed so far.
+        if (_checkpointsRequested > _checkpointsDone)
+            return;
+        ++_checkpointsRequested;
+    }
+    _wake.notify_one();
+}
+
+void SqlitePrefs::CheckpointLoop() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [&] { return _stop || _checkpointsRequested > _checkpointsDone; });
+        if (_checkpointsRequested == _checkpointsDone)
+            break;  // stopping, nothing asked
+        uint64_t target = _checkpointsRequested;
+        lock.unlock();
+        int rc =
+            sqlite3_wal_checkpoint_v2(_checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            LOG_WARN(kTag, "checkpoint of '%s' failed: %s", _path.c_str(),
+                     ErrorText(_checkpointDb, rc).c_str());
+        }
+        lock.lock();
+        _checkpointsDone = target;
+        _checkpointDone.notify_all();
+    }
+    lock.unlock();
+    int rc = sqlite3_close(_checkpointDb);
+    if (rc != SQLITE_OK)
+        LOG_ERROR(kTag, "closing '%s' failed: %s", _path.c_str(), sqlite3_errstr(rc));
+    _checkpointDb = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+// The preference store behind Prefs::Open and Prefs::InMemory.
+//
+// Every value lives in an in-memory mirror that answers all reads; a store
+// with a file also writes each change as one autocommitted upsert on the
+// main connection (WAL, synchronous=NORMAL: no fsync on the caller's thread,
+// durable across a killed process). SQLite's own auto-checkpoint is replaced
+// by a worker thread with its own connection that runs PASSIVE checkpoints
+// when the WAL has grown or Save() asks, so the fsyncs of a checkpoint never
+// land on the main thread during play.
+//
+// Not thread-safe: the game calls it from the main thread only.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <variant>
+
+#include "engine/storage/Prefs.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class SqlitePrefs final : public Prefs {
+public:
+    // Frames in the WAL after which the checkpoint worker is woken.
+    static constexpr int kCheckpointFrames = 256;
+
+    // Memory only: nothing is read or written on disk.
+    SqlitePrefs();
+    // Opens (or creates) the database at `path`; a file that is not a
+    // preference database is kept aside and a fresh one starts. When even that
+    // fails the store runs from memory for this run (logged).
+    explicit SqlitePrefs(std::string path);
+    ~SqlitePrefs() override;
+    SqlitePrefs(const SqlitePrefs&) = delete;
+    SqlitePrefs& operator=(const SqlitePrefs&) = delete;
+
+    int GetInt(const std::string& key, int fallback = 0) const override;
+    float GetFloat(const std::string& key, float fallback = 0.0f) const override;
+    std::string GetString(const std::string& key, const std::string& fallback = "") const override;
+    void SetInt(const std::string& key, int value) override;
+    void SetFloat(const std::string& key, float value) override;
+    void SetString(const std::string& key, const std::string& value) override;
+    bool HasKey(const std::string& key) const override;
+    void DeleteKey(const std::string& key) override;
+    void DeleteAll() override;
+    void Save() override;
+
+    // True while writes reach the database file.
+    bool IsPersistent() const { return _db != nullptr; }
+
+private:
+    // Stored kinds; the numbers are the file's `kind` column.
+    using Value = std::variant<int, float, std::string>;
+    enum class OpenOutcome { Ok, BadFile, Failed };
+
+    OpenOutcome TryOpen(std::string* error);
+    static OpenOutcome CheckLayout(sqlite3* db, bool integrity, bool* hasTable, std::string* error);
+    bool LoadRows(std::string* error, int* rc);
+    void KeepBadFileAside(const std::string& reason);
+    void CloseDatabase();
+    void Put(const std::string& key, Value value);
+    void Run(sqlite3_stmt* statement, const char* what, const std::string& key);
+    void StartCheckpointer();
+    void StopCheckpointer();
+    void CheckpointLoop();
+    void RequestCheckpoint();
+    static int OnWalCommit(void* self, sqlite3* db, const char* schema, int frames);
+
+    std::string _path;
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _upsert = nullptr;
+    sqlite3_stmt* _delete = nullptr;
+    sqlite3_stmt* _deleteAll = nullptr;
+    std::unordered_map<std::string, Value> _values;
+
+    // Checkpoint worker; _checkpointDb is used on the worker thread only.
+    sqlite3* _checkpointDb = nullptr;
+    std::thread _checkpointer;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _checkpointDone;
+    uint64_t _checkpointsRequested = 0;  // guarded by _mutex
+    uint64_t _checkpointsDone = 0;       // guarded by _mutex
+    bool _stop = false;                  // guarded by _mutex
+};
+
+}  // namespace engine

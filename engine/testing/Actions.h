@@ -1,0 +1,34 @@
+// What a player does, by node path: the shared vocabulary of the test
+// driver and of the binary's step scripts. Paths are node names from the
+// scene root (below the canvas) joined by '/'.
+#pragma once
+
+#include <string>
+
+#include "engine/input/InputSystem.h"
+#include "engine/scene/Geometry.h"
+
+namespace engine {
+
+class App;
+class Node;
+
+namespace actions {
+
+Node* Find(App& app, const std::string& path);
+// Active in the hierarchy and not faded out.
+bool Visible(App& app, const std::string& path);
+// Presses and releases at the node's centre (through hit testing, as a finger would).
+// False with *error when the node is missing or not visible.
+bool Tap(App& app, const std::string& path, std::string* error);
+// Presses at the node's centre, moves by (dx, dy) canvas units over `frames` frames, releases.
+bool Drag(App& app, const std::string& path, float dx, float dy, float frameDt, int frames, std::string* error);
+void TypeText(App& app, const std::string& utf8);
+void PressKey(App& app, Key key);
+// Writes the last drawn frame as a PNG.
+bool Screenshot(App& app, const std::string& file, std::string* error);
+// The text a node displays (Text widgets); false when the node shows no text.
+bool ReadText(Node* node, std::string* out);
+
+}  // namespace actions
+}  // namespace engine

@@ -1,0 +1,200 @@
+#include "engine/testing/ScriptRunner.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/app/App.h"
+#include "engine/app/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/scene/Node.h"
+#include "engine/testing/Actions.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kTag = "Script";
+constexpr int kDragFrames = 12;
+
+bool IsNumber(const nlohmann::json& j, const char* key) { return j.contains(key) && j[key].is_number(); }
+bool IsString(const nlohmann::json& j, const char* key) { return j.contains(key) && j[key].is_string(); }
+
+// Checks one step's shape; empty string when valid.
+std::string CheckStep(const nlohmann::json& s) {
+    if (!s.is_object()) return "a step must be an object";
+    if (s.contains("wait")) return IsNumber(s, "wait") && s["wait"].get<double>() >= 0 ? "" : "wait needs seconds";
+    if (s.contains("tap")) return IsString(s, "tap") ? "" : "tap needs a path";
+    if (s.contains("drag")) {
+        return IsString(s, "drag") && IsNumber(s, "dx") && IsNumber(s, "dy") ? "" : "drag needs a path, dx and dy";
+    }
+    if (s.contains("type")) return IsString(s, "type") ? "" : "type needs text";
+    if (s.contains("key")) {
+        if (!IsString(s, "key")) return "key needs a name";
+        std::string k = s["key"].get<std::string>();
+        return k == "Return" || k == "Back" ? "" : "key must be Return or Back";
+    }
+    if (s.contains("screenshot")) {
+        if (!IsString(s, "screenshot")) return "screenshot needs a file name";
+        std::string name = s["screenshot"].get<std::string>();
+        // Screenshots land in the screenshots folder only.
+        if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+            name == "." || name == "..") {
+            return "screenshot name must be a plain file name";
+        }
+        return "";
+    }
+    if (s.contains("expectVisible")) return IsString(s, "expectVisible") ? "" : "expectVisible needs a path";
+    if (s.contains("expectHidden")) return IsString(s, "expectHidden") ? "" : "expectHidden needs a path";
+    if (s.contains("expectText")) {
+        return IsString(s, "expectText") && IsString(s, "text") ? "" : "expectText needs a path and text";
+    }
+    return "unknown step";
+}
+
+}  // namespace
+
+std::unique_ptr<ScriptRunner> ScriptRunner::FromFile(const std::string& path, std::string screenshotsDir,
+                                                     std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read script '" + path + "'";
+        return nullptr;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    nlohmann::json j = nlohmann::json::parse(buffer.str(), nullptr, false);
+    if (j.is_discarded()) {
+        *error = "script '" + path + "' is not valid JSON";
+        return nullptr;
+    }
+    return FromJson(j, std::move(screenshotsDir), error);
+}
+
+std::unique_ptr<ScriptRunner> ScriptRunner::FromJson(const nlohmann::json& script, std::string screenshotsDir,
+                                                     std::string* error) {
+    if (!script.is_object() || !script.contains("steps") || !script["steps"].is_array()) {
+        *error = "a script is an object with a \"steps\" array";
+        return nullptr;
+    }
+    const auto& steps = script["steps"];
+    for (size_t i = 0; i < steps.size(); ++i) {
+        std::string problem = CheckStep(steps[i]);
+        if (!problem.empty()) {
+            *error = "step " + std::to_string(i + 1) + " " + steps[i].dump() + ": " + problem;
+            return nullptr;
+        }
+    }
+    std::unique_ptr<ScriptRunner> runner(new ScriptRunner());
+    runner->_steps = steps;
+    runner->_screenshotsDir = screenshotsDir.empty() ? "." : std::move(screenshotsDir);
+    return runner;
+}
+
+void ScriptRunner::Attach(App& app) {
+    app.AddFrameListener([this, &app](float dt) { Tick(app, dt); });
+    app.AddPostDrawListener([this, &app] { AfterDraw(app); });
+}
+
+void ScriptRunner::AfterDraw(App& app) {
+    if (_pendingScreenshot.empty()) return;
+    std::string file = (std::filesystem::path(_screenshotsDir) / _pendingScreenshot).string();
+    _pendingScreenshot.clear();
+    std::string error;
+    if (!actions::Screenshot(app, file, &error)) return Fail(app, _screenshotStep + ": " + error);
+    LOG_INFO(kTag, "screenshot %s", file.c_str());
+    if (_next >= _steps.size() && !_finished) Finish(app);
+}
+
+void ScriptRunner::Finish(App& app) {
+    _finished = true;
+    LOG_INFO(kTag, "script finished (%zu steps)", _steps.size());
+    app.Quit(0);
+}
+
+std::string ScriptRunner::Describe(size_t index) const {
+    return "step " + std::to_string(index + 1) + " " + _steps[index].dump();
+}
+
+void ScriptRunner::Fail(App& app, const std::string& message) {
+    _failed = true;
+    _finished = true;
+    _failure = message;
+    LOG_ERROR(kTag, "%s", message.c_str());
+    std::fprintf(stderr, "script failed: %s\n", message.c_str());
+    app.Quit(1);
+}
+
+void ScriptRunner::Tick(App& app, float dt) {
+    if (_finished) return;
+    if (_drag.active) {
+        // A drag moves a little every frame so scroll views see a real gesture.
+        ++_drag.frame;
+        float t = static_cast<float>(_drag.frame) / kDragFrames;
+        Vec2 p = _drag.start + _drag.delta * t;
+        if (_drag.frame < kDragFrames) {
+            app.Input().PointerMove(p);
+            return;
+        }
+        app.Input().PointerUp(p);
+        _drag.active = false;
+        return;
+    }
+    if (!_pendingScreenshot.empty()) return;
+    if (_waitLeft > 0.0) {
+        _waitLeft -= dt;
+        // Half a frame of tolerance so "wait 1" at 60 fps is 60 frames, not 61.
+        if (_waitLeft > dt * 0.5) return;
+        _waitLeft = 0.0;
+    }
+    while (_next < _steps.size()) {
+        size_t index = _next++;
+        const nlohmann::json& s = _steps[index];
+        std::string error;
+        if (s.contains("wait")) {
+            _waitLeft = s["wait"].get<double>();
+            if (_waitLeft > 0.0) return;
+        } else if (s.contains("tap")) {
+            if (!actions::Tap(app, s["tap"].get<std::string>(), &error)) return Fail(app, Describe(index) + ": " + error);
+        } else if (s.contains("drag")) {
+            std::string path = s["drag"].get<std::string>();
+            Node* node = actions::Find(app, path);
+            if (!node) return Fail(app, Describe(index) + ": no node at '" + path + "'");
+            if (!node->IsActiveInHierarchy()) return Fail(app, Describe(index) + ": '" + path + "' is not visible");
+            _drag.active = true;
+            _drag.frame = 0;
+            _drag.start = node->WorldMatrix().Apply(node->LocalRect().Center());
+            _drag.delta = {s["dx"].get<float>(), s["dy"].get<float>()};
+            app.Input().PointerDown(_drag.start);
+            return;
+        } else if (s.contains("type")) {
+            actions::TypeText(app, s["type"].get<std::string>());
+        } else if (s.contains("key")) {
+            actions::PressKey(app, s["key"].get<std::string>() == "Back" ? Key::Back : Key::Return);
+        } else if (s.contains("screenshot")) {
+            // Taken once this frame is drawn, so it shows the state the earlier steps left.
+            _pendingScreenshot = s["screenshot"].get<std::string>();
+            _screenshotStep = Describe(index);
+            return;
+        } else if (s.contains("expectVisible")) {
+            std::string path = s["expectVisible"].get<std::string>();
+            if (!actions::Find(app, path)) return Fail(app, Describe(index) + ": no node at '" + path + "'");
+            if (!actions::Visible(app, path)) return Fail(app, Describe(index) + ": '" + path + "' is hidden");
+        } else if (s.contains("expectHidden")) {
+            std::string path = s["expectHidden"].get<std::string>();
+            if (actions::Visible(app, path)) return Fail(app, Describe(index) + ": '" + path + "' is visible");
+        } else if (s.contains("expectText")) {
+            std::string path = s["expectText"].get<std::string>();
+            Node* node = actions::Find(app, path);
+            if (!node) return Fail(app, Describe(index) + ": no node at '" + path + "'");
+            std::string shown;
+            if (!actions::ReadText(node, &shown)) return Fail(app, Describe(index) + ": '" + path + "' shows no text");
+            if (shown != s["text"].get<std::string>()) {
+                return Fail(app, Describe(index) + ": '" + path + "' shows \"" + shown + "\"");
+            }
+        }
+    }
+    Finish(app);
+}
+
+}  // namespace engine

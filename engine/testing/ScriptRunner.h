@@ -1,0 +1,64 @@
+// Plays a JSON step script against the running App, one step at a time on
+// the frame clock (reviews and tools: `dollatelier --headless --script S`).
+//   {"steps": [{"wait": 2.5}, {"tap": "Main/Home/BtnBattle"}, {"screenshot": "home.png"},
+//              {"drag": "List", "dx": 0, "dy": 400}, {"type": "Mia"}, {"key": "Return"},
+//              {"expectVisible": "Main/Home"}, {"expectHidden": "Main/LoadingUI"},
+//              {"expectText": "Main/Home/Title", "text": "Doll Atelier"}]}
+// A failed expectation or a missing path stops the run with status 1 and a
+// message naming the step (expectHidden accepts an absent node).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Geometry.h"
+
+namespace engine {
+
+class App;
+
+class ScriptRunner {
+public:
+    // Parses and checks the whole script up front; nullopt with *error on a malformed one.
+    static std::unique_ptr<ScriptRunner> FromFile(const std::string& path, std::string screenshotsDir,
+                                                  std::string* error);
+    static std::unique_ptr<ScriptRunner> FromJson(const nlohmann::json& script, std::string screenshotsDir,
+                                                  std::string* error);
+
+    // Hooks the runner into the App's frames; the App quits when the script ends or fails.
+    void Attach(App& app);
+    // Runs steps whose time has come; called once a frame after the scene update.
+    void Tick(App& app, float dt);
+
+    bool Finished() const { return _finished; }
+    bool Failed() const { return _failed; }
+    const std::string& FailureMessage() const { return _failure; }
+
+private:
+    ScriptRunner() = default;
+    void Fail(App& app, const std::string& message);
+    void Finish(App& app);
+    void AfterDraw(App& app);
+    std::string Describe(size_t index) const;
+
+    nlohmann::json _steps;
+    std::string _screenshotsDir;
+    size_t _next = 0;
+    double _waitLeft = 0.0;
+    bool _finished = false;
+    bool _failed = false;
+    std::string _pendingScreenshot;
+    std::string _screenshotStep;
+    struct DragState {
+        bool active = false;
+        int frame = 0;
+        Vec2 start;
+        Vec2 delta;
+    } _drag;
+    std::string _failure;
+};
+
+}  // namespace engine

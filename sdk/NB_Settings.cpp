@@ -1,0 +1,96 @@
+#include "sdk/NB_Settings.h"
+
+#include <optional>
+
+#include "engine/resources/Resources.h"
+#include "sdk/NB_Utils.h"
+
+namespace NimbrelSDK {
+namespace {
+
+std::optional<NB_Settings>& Loaded() {
+    static std::optional<NB_Settings> settings;
+    return settings;
+}
+
+template <typename T>
+void Read(const nlohmann::json& document, const char* key, T& out) {
+    auto it = document.find(key);
+    if (it == document.end() || it->is_null())
+        return;
+    bool fits = false;
+    if constexpr (std::is_same_v<T, bool>) {
+        fits = it->is_boolean();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        fits = it->is_string();
+    } else if constexpr (std::is_integral_v<T>) {
+        fits = it->is_number_integer();
+    } else {
+        fits = it->is_number();
+    }
+    if (!fits) {
+        NB_Utils::LogError(std::string("setting \"") + key + "\" has the wrong type; using the default");
+        return;
+    }
+    out = it->get<T>();
+}
+
+}  // namespace
+
+NB_Settings NB_Settings::FromJson(const nlohmann::json& document) {
+    NB_Settings s;
+    if (!document.is_object()) {
+        NB_Utils::LogError("settings document is not an object; using defaults");
+        return s;
+    }
+    s.raw = document;
+    Read(document, "product_name", s.productName);
+    Read(document, "package_id", s.packageId);
+    Read(document, "version", s.version);
+    Read(document, "version_code", s.versionCode);
+    Read(document, "IsDebug", s.IsDebug);
+    Read(document, "analytics_enabled", s.analyticsEnabled);
+    Read(document, "analytics_url", s.analyticsUrl);
+    Read(document, "remote_config_url", s.remoteConfigUrl);
+    Read(document, "remote_config_min_fetch_interval_seconds", s.remoteConfigMinFetchIntervalSeconds);
+    Read(document, "http_connect_timeout_seconds", s.httpConnectTimeoutSeconds);
+    Read(document, "http_read_timeout_seconds", s.httpReadTimeoutSeconds);
+    Read(document, "http_total_timeout_seconds", s.httpTotalTimeoutSeconds);
+    Read(document, "analytics_upload_backoff_seconds", s.analyticsUploadBackoffSeconds);
+    Read(document, "analytics_upload_backoff_max_seconds", s.analyticsUploadBackoffMaxSeconds);
+    Read(document, "attribution_host_prefix", s.attributionHostPrefix);
+    Read(document, "attribution_host", s.attributionHost);
+    Read(document, "APP_KEY", s.APP_KEY);
+    if (auto it = document.find("ad_unit_ids"); it != document.end() && it->is_object()) {
+        for (const auto& [key, value] : it->items()) {
+            if (value.is_string())
+                s.adUnitIds[key] = value.get<std::string>();
+        }
+    }
+    return s;
+}
+
+const NB_Settings& NB_Settings::Current() {
+    auto& loaded = Loaded();
+    if (!loaded) {
+        engine::Resources* resources = engine::Resources::Current();
+        if (resources && resources->Exists(RESOURCE_PATH)) {
+            auto document = resources->LoadJson(RESOURCE_PATH);
+            loaded = document ? FromJson(*document) : NB_Settings{};
+        } else {
+            NB_Utils::LogWarning("settings not found; using defaults");
+            loaded = NB_Settings{};
+        }
+    }
+    return *loaded;
+}
+
+void NB_Settings::SetCurrent(NB_Settings settings) {
+    Loaded() = std::move(settings);
+}
+
+void NB_Settings::Reset() {
+    Loaded().reset();
+}
+
+}  // namespace NimbrelSDK

@@ -1,0 +1,4 @@
+// NB_Singleton<T>: see SceneSingleton.h for the rules.
+#pragma once
+
+#include "sdk/SceneSingleton.h"

@@ -1,0 +1,284 @@
+#include "sdk/services/HttpClient.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "engine/app/MainThread.h"
+#include "sdk/NB_Utils.h"
+#include "sdk/services/WorkerThread.h"
+
+namespace NimbrelSDK {
+namespace {
+
+std::string Lower(std::string s) {
+    return NB_Utils::ToLower(std::move(s));
+}
+
+std::chrono::microseconds Micros(double seconds) {
+    return std::chrono::microseconds(static_cast<int64_t>(std::max(0.0, seconds) * 1e6));
+}
+
+}  // namespace
+
+struct HttpClient::Shared {
+    std::mutex mutex;
+    httplib::Client* current = nullptr;
+    std::atomic<bool> cancel{false};
+};
+
+std::string HttpResponse::Header(const std::string& name) const {
+    auto it = headers.find(Lower(name));
+    return it == headers.end() ? std::string() : it->second;
+}
+
+const char* HttpResponse::ErrorName(Error error) {
+    switch (error) {
+        case Error::None:
+            return "none";
+        case Error::InvalidUrl:
+            return "invalid URL";
+        case Error::Connection:
+            return "connection failed";
+        case Error::Timeout:
+            return "timed out";
+        case Error::TooLarge:
+            return "response too large";
+        case Error::Tls:
+            return "TLS failure";
+        case Error::Canceled:
+            return "canceled";
+        case Error::Other:
+            return "failed";
+    }
+    return "?";
+}
+
+std::string ParsedUrl::SchemeHostPort() const {
+    std::string hostPart = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    return scheme + "://" + hostPart + ":" + std::to_string(port);
+}
+
+bool ParsedUrl::IsLoopback() const {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+std::optional<ParsedUrl> HttpClient::ParseUrl(const std::string& url) {
+    size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos)
+        return std::nullopt;
+    ParsedUrl out;
+    out.scheme = Lower(url.substr(0, schemeEnd));
+    if (out.scheme != "http" && out.scheme != "https")
+        return std::nullopt;
+    size_t authorityStart = schemeEnd + 3;
+    size_t pathStart = url.find_first_of("/?#", authorityStart);
+    std::string authority = url.substr(authorityStart, pathStart - authorityStart);
+    if (authority.empty() || authority.find('@') != std::string::npos)
+        return std::nullopt;
+    std::string portText;
+    if (authority.front() == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string::npos)
+            return std::nullopt;
+        out.host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':')
+                return std::nullopt;
+            portText = authority.substr(close + 2);
+        }
+    } else {
+        size_t colon = authority.find(':');
+        out.host = authority.substr(0, colon);
+        if (colon != std::string::npos)
+            portText = authority.substr(colon + 1);
+    }
+    if (out.host.empty())
+        return std::nullopt;
+    for (char c : out.host) {
+        if (std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+    }
+    out.port = out.scheme == "https" ? 443 : 80;
+    if (!portText.empty()) {
+        auto port = NB_Utils::TryParseInt(portText);
+        if (!port || *port <= 0 || *port > 65535 ||
+            portText.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        out.port = *port;
+    }
+    out.path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
+    if (size_t hash = out.path.find('#'); hash != std::string::npos)
+        out.path.erase(hash);
+    if (out.path.empty() || out.path.front() != '/')
+        out.path.insert(out.path.begin(), '/');
+    for (char c : out.path) {
+        if (c == ' ' || std::iscntrl(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    }
+    return out;
+}
+
+HttpResponse HttpClient::Send(const HttpRequest& request, const std::atomic<bool>* cancel,
+                              std::function<void(httplib::Client*)> onClient) {
+    HttpResponse out;
+    auto fail = [&](HttpResponse::Error error, std::string text) {
+        out.error = error;
+        out.errorText = std::move(text);
+        return out;
+    };
+    auto url = ParseUrl(request.url);
+    if (!url)
+        return fail(HttpResponse::Error::InvalidUrl, "invalid URL");
+    if (request.method != "GET" && request.method != "POST") {
+        return fail(HttpResponse::Error::Other, "unsupported method " + request.method);
+    }
+    if (cancel && cancel->load())
+        return fail(HttpResponse::Error::Canceled, "canceled");
+
+    httplib::Client client(url->SchemeHostPort());
+    if (!client.is_valid())
+        return fail(HttpResponse::Error::Tls, "client could not be set up");
+    client.set_connection_timeout(Micros(request.connectTimeoutSeconds));
+    client.set_read_timeout(Micros(request.readTimeoutSeconds));
+    client.set_write_timeout(Micros(request.readTimeoutSeconds));
+    client.set_follow_location(false);
+    client.set_keep_alive(false);
+    if (url->scheme == "https")
+        client.enable_server_certificate_verification(true);
+
+    const auto start = std::chrono::steady_clock::now();
+    auto overDeadline = [&] {
+        return std::chrono::steady_clock::now() - start > Micros(request.totalTimeoutSeconds);
+    };
+    bool tooLarge = false;
+    bool timedOut = false;
+    std::string body;
+
+    httplib::Request req;
+    req.method = request.method;
+    req.path = url->path;
+    for (const auto& [name, value] : request.headers)
+        req.set_header(name, value);
+    if (!request.body.empty() || request.method == "POST") {
+        req.body = request.body;
+        req.set_header("Content-Type",
+                       request.contentType.empty() ? "application/octet-stream" : request.contentType);
+    }
+    req.response_handler = [&](const httplib::Response& response) {
+        if (cancel && cancel->load())
+            return false;
+        if (response.has_header("Content-Length")) {
+            uint64_t length = response.get_header_value<uint64_t>("Content-Length");
+            if (length > request.maxResponseBytes) {
+                tooLarge = true;
+                return false;
+            }
+        }
+        return true;
+    };
+    req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
+        if (cancel && cancel->load())
+            return false;
+        if (overDeadline()) {
+            timedOut = true;
+            return false;
+        }
+        if (body.size() + length > request.maxResponseBytes) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(data, length);
+        return true;
+    };
+    req.progress = [&](uint64_t, uint64_t) {
+        if (overDeadline())
+            timedOut = true;
+        return !timedOut && !(cancel && cancel->load());
+    };
+
+    if (onClient)
+        onClient(&client);
+    httplib::Result result = client.send(req);
+    if (onClient)
+        onClient(nullptr);
+    const bool pastReadTimeout =
+        std::chrono::steady_clock::now() - start >= Micros(request.readTimeoutSeconds);
+
+    if (!result) {
+        using E = httplib::Error;
+        E error = result.error();
+        if (tooLarge)
+            return fail(HttpResponse::Error::TooLarge,
+                        "response larger than " + std::to_string(request.maxResponseBytes) + " bytes");
+        if (timedOut)
+            return fail(HttpResponse::Error::Timeout, "request took too long");
+        if (cancel && cancel->load())
+            return fail(HttpResponse::Error::Canceled, "canceled");
+        switch (error) {
+            case E::ConnectionTimeout:
+                return fail(HttpResponse::Error::Timeout, "connect timed out");
+            case E::Read:
+                return pastReadTimeout ? fail(HttpResponse::Error::Timeout, "read timed out")
+                                       : fail(HttpResponse::Error::Connection, "connection closed");
+            case E::Connection:
+            case E::BindIPAddress:
+            case E::Write:
+                return fail(HttpResponse::Error::Connection, httplib::to_string(error));
+            case E::SSLConnection:
+            case E::SSLLoadingCerts:
+            case E::SSLServerVerification:
+                return fail(HttpResponse::Error::Tls, httplib::to_string(error));
+            case E::Canceled:
+                return fail(HttpResponse::Error::Canceled, "canceled");
+            default:
+                return fail(HttpResponse::Error::Other, httplib::to_string(error));
+        }
+    }
+    out.status = result->status;
+    for (const auto& [name, value] : result->headers)
+        out.headers[Lower(name)] = value;
+    out.body = std::move(body);
+    return out;
+}
+
+HttpClient::HttpClient() : _shared(std::make_shared<Shared>()), _worker(std::make_unique<WorkerThread>()) {}
+
+HttpClient::~HttpClient() {
+    _shared->cancel = true;
+    {
+        std::lock_guard lock(_shared->mutex);
+        if (_shared->current)
+            _shared->current->stop();
+    }
+    _worker.reset();
+}
+
+void HttpClient::WaitIdle() {
+    _worker->WaitIdle();
+}
+
+void HttpClient::SendAsync(HttpRequest request, std::function<void(HttpResponse)> done) {
+    std::weak_ptr<Shared> weak = _shared;
+    _worker->Post([weak, request = std::move(request), done = std::move(done)]() mutable {
+        std::shared_ptr<Shared> shared = weak.lock();
+        if (!shared)
+            return;
+        HttpResponse response = Send(request, &shared->cancel, [&shared](httplib::Client* client) {
+            std::lock_guard lock(shared->mutex);
+            shared->current = client;
+        });
+        if (shared->cancel)
+            return;
+        engine::MainThread::Post([weak, done = std::move(done), response = std::move(response)]() mutable {
+            if (weak.lock() && done)
+                done(std::move(response));
+        });
+    });
+}
+
+}  // namespace NimbrelSDK

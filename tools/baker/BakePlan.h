@@ -1,0 +1,52 @@
+// The list of jobs a bake runs, built by walking the art folder:
+//   items/<Word>/<Word>NN.svg          doll art (or the preview itself for a preview-only type)
+//   items/<Word>/<Word>NN_preview.svg  hand-made preview replacing the rendered one
+//   items/None_preview.svg             preview of every 00 item without its own
+//   backgrounds/<Word>/<Word>NN.svg    backdrops (+ optional _preview.svg)
+//   ui/**/<Name>.svg                   UI sprites
+//   the rig's base parts               the bare doll
+// A name that fits none of these stops the bake, so a typo is never skipped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Config.h"
+#include "RenderJob.h"
+
+namespace baker {
+
+enum class Output {
+    ItemArt,      // doll parts of item `type`/`number`, plus its preview when the job renders one
+    ItemPreview,  // preview of item `type`/`number`
+    Backdrop,     // Background/<Word>/<Word>NN picture + its preview
+    Ui,           // `resource` in atlas group `group`
+    Base,         // the bare doll's parts, skin `base->skin`
+};
+
+struct PlannedJob {
+    Job job;
+    Output output = Output::ItemArt;
+    const ItemType* type = nullptr;
+    int number = -1;
+    bool previewFromBackdrop = true;  // Backdrop: false when a hand-made preview replaces it
+    std::string resource;             // Ui
+    std::string group;                // Ui
+    const BasePart* base = nullptr;
+    std::string baseStem;  // Base: file stem after mirroring ("RightHand")
+};
+
+struct BakePlan {
+    std::vector<PlannedJob> jobs;
+    // Every (doll type, number) the skeletons need a skin for, 00 included.
+    std::vector<std::pair<const ItemType*, int>> dollItems;
+};
+
+// false with *error naming the offending file or folder.
+bool PlanBake(const std::string& artDir, const Catalogue& catalogue, const Rig& rig, BakePlan* plan,
+              std::string* error);
+
+// "FrontHair07"
+std::string ItemName(const std::string& word, int number);
+
+}  // namespace baker

@@ -1,0 +1,101 @@
+#include "ImageOps.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace baker {
+
+RectI AlphaBounds(const PixelBuffer& image) {
+    int minX = image.width, minY = image.height, maxX = -1, maxY = -1;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = image.At(0, y);
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width; ++x) {
+            if (row[x * 4 + 3] != 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
+        minY = std::min(minY, y);
+        maxY = y;
+    }
+    if (maxX < 0) return RectI{0, 0, 0, 0};
+    return RectI{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+PixelBuffer Crop(const PixelBuffer& image, const RectI& rect) {
+    PixelBuffer out;
+    out.width = rect.w;
+    out.height = rect.h;
+    out.rgba.resize(static_cast<size_t>(rect.w) * rect.h * 4);
+    for (int y = 0; y < rect.h; ++y) {
+        std::memcpy(out.At(0, y), image.At(rect.x, rect.y + y), static_cast<size_t>(rect.w) * 4);
+    }
+    return out;
+}
+
+void FlipHorizontal(PixelBuffer& image) {
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* row = image.At(0, y);
+        for (int a = 0, b = image.width - 1; a < b; ++a, --b) {
+            for (int c = 0; c < 4; ++c) std::swap(row[a * 4 + c], row[b * 4 + c]);
+        }
+    }
+}
+
+void BleedColour(PixelBuffer& image, int passes) {
+    const int w = image.width, h = image.height;
+    if (w == 0 || h == 0) return;
+    // 1 where a pixel already has a colour worth spreading.
+    std::vector<uint8_t> known(static_cast<size_t>(w) * h);
+    for (int i = 0; i < w * h; ++i) known[i] = image.rgba[static_cast<size_t>(i) * 4 + 3] != 0;
+    std::vector<int> filled;
+    for (int pass = 0; pass < passes; ++pass) {
+        filled.clear();
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (known[y * w + x]) continue;
+                int r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || !known[ny * w + nx]) continue;
+                        const uint8_t* p = image.At(nx, ny);
+                        r += p[0];
+                        g += p[1];
+                        b += p[2];
+                        ++n;
+                    }
+                }
+                if (n == 0) continue;
+                uint8_t* p = image.At(x, y);
+                p[0] = static_cast<uint8_t>(r / n);
+                p[1] = static_cast<uint8_t>(g / n);
+                p[2] = static_cast<uint8_t>(b / n);
+                filled.push_back(y * w + x);
+            }
+        }
+        if (filled.empty()) break;
+        for (int i : filled) known[i] = 1;
+    }
+}
+
+void BlitExtruded(PixelBuffer& page, const PixelBuffer& sprite, int x, int y, int extrude) {
+    const int w = sprite.width, h = sprite.height;
+    for (int sy = -extrude; sy < h + extrude; ++sy) {
+        int py = y + sy;
+        if (py < 0 || py >= page.height) continue;
+        const int srcY = std::clamp(sy, 0, h - 1);
+        for (int sx = -extrude; sx < w + extrude; ++sx) {
+            int px = x + sx;
+            if (px < 0 || px >= page.width) continue;
+            const int srcX = std::clamp(sx, 0, w - 1);
+            std::memcpy(page.At(px, py), sprite.At(srcX, srcY), 4);
+        }
+    }
+}
+
+}  // namespace baker

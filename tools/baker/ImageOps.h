@@ -1,0 +1,24 @@
+// Pixel operations on straight-alpha RGBA8 images: trimming, mirroring,
+// colour bleeding and the extruded copy into an atlas page.
+#pragma once
+
+#include "engine/render/RenderDevice.h"
+#include "engine/scene/Geometry.h"
+
+namespace baker {
+
+using engine::PixelBuffer;
+using engine::RectI;
+
+// Smallest rectangle holding every pixel with alpha > 0 (y-down); w = h = 0 when fully transparent.
+RectI AlphaBounds(const PixelBuffer& image);
+PixelBuffer Crop(const PixelBuffer& image, const RectI& rect);
+void FlipHorizontal(PixelBuffer& image);
+// Gives fully transparent pixels near the content the colour of their opaque
+// neighbours (alpha stays 0), so filtered sampling shows no dark fringe.
+void BleedColour(PixelBuffer& image, int passes);
+// Copies `sprite` into `page` at (x, y) and repeats its outermost rows and
+// columns `extrude` pixels outwards; the caller keeps that margin free.
+void BlitExtruded(PixelBuffer& page, const PixelBuffer& sprite, int x, int y, int extrude);
+
+}  // namespace baker
