@@ -6,7 +6,7 @@ set -eu
 PACKAGES="build-essential cmake pkg-config ninja-build clang-format
 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
 nlohmann-json3-dev libtweeny-dev libsqlite3-dev libspng-dev
-librsvg2-dev libcairo2-dev libstb-dev libvorbis-dev libogg-dev
+librsvg2-dev librsvg2-bin libcairo2-dev libstb-dev libvorbis-dev libogg-dev
 libcpp-httplib-dev libssl-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 fonts-noto-core fonts-noto-cjk"
