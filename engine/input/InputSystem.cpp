@@ -66,9 +66,24 @@ void InputSystem::PointerDown(Vec2 position) {
             ClearFocus();
     }
 
+    // A copy: a listener may add or remove listeners.
+    std::vector<PressListener> pressListeners = _pressListeners;
+    for (const PressListener& listener : pressListeners)
+        listener.fn(position);
+
     PointerEvent e{position, position, {0, 0}, _pressTarget};
     if (_downHandler)
         _downHandler->OnPointerDown(e);
+}
+
+int InputSystem::AddPressListener(std::function<void(Vec2)> listener) {
+    int id = _nextListenerId++;
+    _pressListeners.push_back({id, std::move(listener)});
+    return id;
+}
+
+void InputSystem::RemovePressListener(int id) {
+    std::erase_if(_pressListeners, [id](const PressListener& l) { return l.id == id; });
 }
 
 void InputSystem::PointerMove(Vec2 position) {

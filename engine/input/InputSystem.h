@@ -63,6 +63,11 @@ public:
     int AddBackListener(std::function<bool()> listener);
     void RemoveBackListener(int id);
 
+    // Hears the canvas position of every press before it is dispatched, whatever
+    // it lands on (touch effects). Returns an id for RemovePressListener.
+    int AddPressListener(std::function<void(Vec2)> listener);
+    void RemovePressListener(int id);
+
     void SetFocus(Node* node, TextInputReceiver* receiver);
     void ClearFocus();
     Node* FocusedNode() const { return _focusNode; }
@@ -93,6 +98,11 @@ private:
         std::function<bool()> fn;
     };
     std::vector<BackListener> _backListeners;
+    struct PressListener {
+        int id;
+        std::function<void(Vec2)> fn;
+    };
+    std::vector<PressListener> _pressListeners;
     int _nextListenerId = 1;
 };
 

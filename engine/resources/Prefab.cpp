@@ -34,7 +34,8 @@ struct Builder {
     std::vector<std::string> chain;
 
     std::unique_ptr<Node> Build(const nlohmann::json& j, const std::string& path) {
-        context.nodePath = path;
+        // The root has no path yet; its own name is the best one an early error can give.
+        context.nodePath = path.empty() ? ChildName(j) : path;
         if (!j.is_object()) {
             context.Error("node is not an object");
             return nullptr;

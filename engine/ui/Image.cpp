@@ -25,7 +25,9 @@ Vec2 BoundaryPoint(Vec2 centre, Vec2 half, float degrees) {
     float t = 1e30f;
     if (std::fabs(d.x) > 1e-6f) t = std::min(t, half.x / std::fabs(d.x));
     if (std::fabs(d.y) > 1e-6f) t = std::min(t, half.y / std::fabs(d.y));
-    return centre + d * t;
+    // Snap to the edges: sin/cos leave a few ulps outside, which would put uvs outside 0..1.
+    Vec2 p = centre + d * t;
+    return {std::clamp(p.x, centre.x - half.x, centre.x + half.x), std::clamp(p.y, centre.y - half.y, centre.y + half.y)};
 }
 
 bool ParseType(const std::string& s, Image::Type& out) {
@@ -223,7 +225,8 @@ void Image::DrawRadial(DrawContext& context, const engine::Rect& r, const Color&
     auto uvOf = [&](Vec2 p) -> Vec2 {
         if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return {0, 0};
         const Sprite& s = *_sprite;
-        float fx = (p.x - r.x) / r.w, fy = (p.y - r.y) / r.h;
+        // SDL_RenderGeometry refuses the whole call when any uv leaves 0..1.
+        float fx = std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f), fy = std::clamp((p.y - r.y) / r.h, 0.0f, 1.0f);
         return {(s.region.x + fx * s.region.w) / texture->Width(),
                 (s.region.y + (1.0f - fy) * s.region.h) / texture->Height()};
     };

@@ -32,6 +32,8 @@ public:
     const char* TypeName() const override { return "InputField"; }
 
     const std::string& GetText() const { return _text; }
+    // The value, for scripts and tests (the placeholder answers for itself on its own path).
+    const std::string* DisplayedText() const override { return &_text; }
     // Cleans and limits the value like typed text; the caret goes to the end.
     void SetText(std::string_view text);
     void SetTextWithoutNotify(std::string_view text);

@@ -1,8 +1,15 @@
 # Runs the game binary headless over one step script in a fresh data folder.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/data ${OUT}/shots)
+# A script may name the scene it drives ("scene": "WidgetGallery"); the game's own otherwise.
+file(READ ${SCRIPT} script_json)
+string(JSON scene ERROR_VARIABLE no_scene GET "${script_json}" scene)
+set(scene_args)
+if(NOT no_scene)
+  set(scene_args --scene ${scene})
+endif()
 execute_process(
-  COMMAND ${BIN} --headless --data-dir ${OUT}/data --script ${SCRIPT} --screenshots ${OUT}/shots
+  COMMAND ${BIN} --headless --data-dir ${OUT}/data ${scene_args} --script ${SCRIPT} --screenshots ${OUT}/shots
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "script ${SCRIPT} failed with status ${status}")

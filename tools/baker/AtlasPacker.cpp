@@ -23,7 +23,8 @@ std::vector<int> PackOnePage(const std::vector<PackSize>& sizes, const std::vect
     stbrp_pack_rects(&context, rects.data(), static_cast<int>(rects.size()));
     std::vector<int> placed;
     for (const stbrp_rect& r : rects) {
-        if (!r.was_packed) continue;
+        if (!r.was_packed)
+            continue;
         xs[r.id] = r.x + padding;
         ys[r.id] = r.y + padding;
         placed.push_back(r.id);
@@ -34,7 +35,8 @@ std::vector<int> PackOnePage(const std::vector<PackSize>& sizes, const std::vect
 
 }  // namespace
 
-std::optional<PackLayout> PackSprites(const std::vector<PackSize>& sizes, int pageSize, int padding, int* tooLarge) {
+std::optional<PackLayout> PackSprites(const std::vector<PackSize>& sizes, int pageSize, int padding,
+                                      int* tooLarge) {
     PackLayout layout;
     const int count = static_cast<int>(sizes.size());
     layout.page.assign(count, -1);
@@ -59,9 +61,11 @@ std::optional<PackLayout> PackSprites(const std::vector<PackSize>& sizes, int pa
             for (int w = 64; w <= pageSize; w *= 2) {
                 for (int h = 64; h <= pageSize; h *= 2) {
                     long area = static_cast<long>(w) * h;
-                    if (area >= best) continue;
+                    if (area >= best)
+                        continue;
                     std::vector<int> tx(count), ty(count);
-                    if (PackOnePage(sizes, remaining, w, h, padding, tx, ty).size() != remaining.size()) continue;
+                    if (PackOnePage(sizes, remaining, w, h, padding, tx, ty).size() != remaining.size())
+                        continue;
                     best = area;
                     width = w;
                     height = h;

@@ -27,6 +27,7 @@ struct PackLayout {
 };
 
 // nullopt, with *tooLarge set to its index, when a sprite cannot fit on an empty page.
-std::optional<PackLayout> PackSprites(const std::vector<PackSize>& sizes, int pageSize, int padding, int* tooLarge);
+std::optional<PackLayout> PackSprites(const std::vector<PackSize>& sizes, int pageSize, int padding,
+                                      int* tooLarge);
 
 }  // namespace baker

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 
+#include "BakeCache.h"
+
 namespace baker {
 namespace {
 
@@ -20,7 +22,8 @@ using ItemFolder = std::map<int, ItemFiles>;
 std::vector<fs::path> SortedEntries(const fs::path& dir) {
     std::vector<fs::path> entries;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) entries.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        entries.push_back(e.path());
     std::sort(entries.begin(), entries.end());
     return entries;
 }
@@ -42,13 +45,15 @@ bool ScanItemFolder(const fs::path& dir, const std::string& word, ItemFolder* fo
             *error = p.string() + ": unexpected folder inside an item folder";
             return false;
         }
-        if (p.extension() != ".svg") continue;
+        if (p.extension() != ".svg")
+            continue;
         const std::string stem = p.stem().string();
         std::string rest = stem.rfind(word, 0) == 0 ? stem.substr(word.size()) : std::string();
         const bool isPreview = rest.size() == 10 && rest.compare(2, 8, "_preview") == 0;
         if ((rest.size() != 2 && !isPreview) || !std::isdigit(static_cast<unsigned char>(rest[0])) ||
             !std::isdigit(static_cast<unsigned char>(rest[1]))) {
-            *error = p.string() + ": name must be " + word + "NN.svg or " + word + "NN_preview.svg (two digits)";
+            *error =
+                p.string() + ": name must be " + word + "NN.svg or " + word + "NN_preview.svg (two digits)";
             return false;
         }
         const int number = (rest[0] - '0') * 10 + (rest[1] - '0');
@@ -75,8 +80,8 @@ public:
     }
 
     bool Run() {
-        return ScanTypeFolders("items") && ScanTypeFolders("backgrounds") && PlanItems() && PlanUi() &&
-               PlanBase();
+        return ScanTypeFolders("items") && ScanTypeFolders("backgrounds") && PlanItems() &&
+               PlanCompanions() && PlanUi() && PlanEmblems() && PlanBase();
     }
 
 private:
@@ -90,18 +95,113 @@ private:
         for (const fs::path& p : SortedEntries(_art / root)) {
             const std::string name = p.filename().string();
             if (!IsDir(p)) {
-                if (!backdrops && name == "None_preview.svg") continue;
-                if (p.extension() == ".svg") return Fail(p.string() + ": art belongs in a folder named after its type");
+                if (!backdrops && name == "None_preview.svg")
+                    continue;
+                if (p.extension() == ".svg")
+                    return Fail(p.string() + ": art belongs in a folder named after its type");
                 continue;
             }
             const ItemType* type = _catalogue.Find(name);
+            if (!type && !backdrops && CompanionLayer(name) >= 0) {
+                if (!ScanItemFolder(p, name, &_folders[name], _error))
+                    return false;
+                continue;
+            }
             if (!type || (type->kind == ItemKind::Backdrop) != backdrops) {
                 return Fail(p.string() + ": not an item type of catalogue.json" +
-                            (type ? std::string(backdrops ? " with backdrop art" : " drawn on the doll (backdrops go in "
-                                                                                   "backgrounds/)")
+                            (type ? std::string(backdrops ? " with backdrop art"
+                                                          : " drawn on the doll (backdrops go in "
+                                                            "backgrounds/)")
                                   : std::string()));
             }
-            if (!ScanItemFolder(p, name, &_folders[name], _error)) return false;
+            if (!ScanItemFolder(p, name, &_folders[name], _error))
+                return false;
+        }
+        return true;
+    }
+
+    // Index of the layer whose skins are "<word>/<word>NN", or -1.
+    int CompanionLayer(const std::string& word) const {
+        for (size_t l = 0; l < _rig.layers.size(); ++l) {
+            if (_rig.layers[l].companion && _rig.layers[l].companion->skinWord == word)
+                return static_cast<int>(l);
+        }
+        return -1;
+    }
+
+    // Index of the layer that follows `type`'s numbers, or -1.
+    int LayerFollowing(const std::string& type) const {
+        for (size_t l = 0; l < _rig.layers.size(); ++l) {
+            if (_rig.layers[l].companion && _rig.layers[l].companion->type == type)
+                return static_cast<int>(l);
+        }
+        return -1;
+    }
+
+    // A number beyond what the game's tables can name would never be shown.
+    bool CheckRange(const ItemFolder& folder, const std::string& word, int last) {
+        for (const auto& [n, files] : folder) {
+            if (n > last) {
+                return Fail((files.art.empty() ? files.preview : files.art) + ": number " +
+                            std::to_string(n) + " is beyond the last item " + ItemName(word, last) +
+                            " of catalogue.json");
+            }
+        }
+        return true;
+    }
+
+    // Companion art (what hand NN holds): its own file, else the mirror side's mirrored.
+    // Numbers without art get an empty skin from the hand items themselves.
+    bool PlanCompanions() {
+        for (size_t l = 0; l < _rig.layers.size(); ++l) {
+            const Layer& layer = _rig.layers[l];
+            if (!layer.companion)
+                continue;
+            const std::string& word = layer.companion->skinWord;
+            const ItemType* follows = _catalogue.Find(layer.companion->type);
+            const ItemFolder& own = _folders[word];
+            if (!CheckRange(own, word, follows->last))
+                return false;
+            const int mirrorLayer = follows->mirror.empty() ? -1 : LayerFollowing(follows->mirror);
+            const ItemFolder empty;
+            const ItemFolder& other =
+                mirrorLayer < 0 ? empty : _folders[_rig.layers[mirrorLayer].companion->skinWord];
+            std::map<int, std::pair<std::string, bool>> art;  // number -> source, mirrored
+            for (const auto& [n, files] : own) {
+                if (!files.preview.empty()) {
+                    return Fail(files.preview + ": what a hand holds has no button picture of its own; the " +
+                                follows->word + " preview shows it");
+                }
+                if (n == 0)
+                    return Fail(files.art + ": hand 00 holds nothing");
+                art[n] = {files.art, false};
+            }
+            for (const auto& [n, files] : other) {
+                if (!files.art.empty() && n != 0 && !art.count(n))
+                    art[n] = {files.art, true};
+            }
+            for (const auto& [n, source] : art) {
+                PlannedJob pj;
+                pj.job = MakeJob(JobKind::DollPart, source.first, source.second);
+                pj.job.defaultSlot = layer.slots.front();
+                pj.output = Output::CompanionArt;
+                pj.number = n;
+                pj.layer = static_cast<int>(l);
+                pj.companionWord = word;
+                _plan->jobs.push_back(pj);
+                _companionArt[layer.companion->type][n] = PreviewOverlay{source.first, source.second};
+            }
+        }
+        // Hand previews show what the hand holds.
+        for (PlannedJob& pj : _plan->jobs) {
+            if (pj.output != Output::ItemArt || !pj.job.withPreview)
+                continue;
+            auto byType = _companionArt.find(pj.type->word);
+            if (byType == _companionArt.end())
+                continue;
+            auto it = byType->second.find(pj.number);
+            if (it != byType->second.end())
+                pj.job.previewOverlays.push_back(it->second);
         }
         return true;
     }
@@ -139,7 +239,8 @@ private:
         } else {
             const fs::path none = _art / "items" / "None_preview.svg";
             if (!IsFile(none)) {
-                return Fail(none.string() + ": missing (the preview of every 00 item that has none of its own)");
+                return Fail(none.string() +
+                            ": missing (the preview of every 00 item that has none of its own)");
             }
             AddPreview(type, 0, none.string(), false);
         }
@@ -149,16 +250,21 @@ private:
     bool PlanItems() {
         for (const ItemType& type : _catalogue.types) {
             const ItemFolder& own = _folders[type.word];
+            if (!CheckRange(own, type.word, type.last))
+                return false;
             const ItemFolder empty;
             const ItemFolder& other = type.mirror.empty() ? empty : _folders[type.mirror];
             std::vector<int> numbers;
-            for (const auto& [n, files] : own) numbers.push_back(n);
+            for (const auto& [n, files] : own)
+                numbers.push_back(n);
             if (type.kind == ItemKind::Doll) {
                 for (const auto& [n, files] : other) {
-                    if (!files.art.empty()) numbers.push_back(n);
+                    if (!files.art.empty())
+                        numbers.push_back(n);
                 }
             }
-            if (type.none) numbers.push_back(0);
+            if (type.none)
+                numbers.push_back(0);
             std::sort(numbers.begin(), numbers.end());
             numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
             for (int n : numbers) {
@@ -169,13 +275,17 @@ private:
                 const ItemFiles o = find(own), m = find(other);
                 if (n == 0) {
                     if (!type.none) {
-                        return Fail((o.art.empty() ? o.preview : o.art) + ": " + type.word + " has no 00 item");
+                        return Fail((o.art.empty() ? o.preview : o.art) + ": " + type.word +
+                                    " has no 00 item");
                     }
-                    if (!AddNone(type, o, m)) return false;
-                    if (type.kind == ItemKind::Doll) _plan->dollItems.emplace_back(&type, 0);
+                    if (!AddNone(type, o, m))
+                        return false;
+                    if (type.kind == ItemKind::Doll)
+                        _plan->dollItems.emplace_back(&type, 0);
                     continue;
                 }
-                if (!PlanNumbered(type, n, o, m)) return false;
+                if (!PlanNumbered(type, n, o, m))
+                    return false;
             }
         }
         return true;
@@ -185,13 +295,15 @@ private:
         switch (type.kind) {
             case ItemKind::Preview: {
                 if (!o.art.empty() && !o.preview.empty()) {
-                    return Fail(o.preview + ": " + type.word + " art is its own preview; keep one of the two files");
+                    return Fail(o.preview + ": " + type.word +
+                                " art is its own preview; keep one of the two files");
                 }
                 AddPreview(type, n, o.art.empty() ? o.preview : o.art, false);
                 return true;
             }
             case ItemKind::Backdrop: {
-                if (o.art.empty()) return Fail(o.preview + ": a preview without its backdrop " + ItemName(type.word, n));
+                if (o.art.empty())
+                    return Fail(o.preview + ": a preview without its backdrop " + ItemName(type.word, n));
                 PlannedJob pj;
                 pj.job = MakeJob(JobKind::Backdrop, o.art, false);
                 pj.output = Output::Backdrop;
@@ -199,14 +311,17 @@ private:
                 pj.number = n;
                 pj.previewFromBackdrop = o.preview.empty();
                 _plan->jobs.push_back(pj);
-                if (!o.preview.empty()) AddPreview(type, n, o.preview, false);
+                if (!o.preview.empty())
+                    AddPreview(type, n, o.preview, false);
                 return true;
             }
-            case ItemKind::Doll: break;
+            case ItemKind::Doll:
+                break;
         }
         const bool mirror = o.art.empty();
         const std::string art = mirror ? m.art : o.art;
-        if (art.empty()) return Fail(o.preview + ": a preview without its art " + ItemName(type.word, n) + ".svg");
+        if (art.empty())
+            return Fail(o.preview + ": a preview without its art " + ItemName(type.word, n) + ".svg");
         // A hand-made preview of this side wins; a mirrored item otherwise takes the other side's, mirrored.
         std::string preview = o.preview;
         bool previewMirror = false;
@@ -222,18 +337,21 @@ private:
         pj.type = &type;
         pj.number = n;
         _plan->jobs.push_back(pj);
-        if (!preview.empty()) AddPreview(type, n, preview, previewMirror);
+        if (!preview.empty())
+            AddPreview(type, n, preview, previewMirror);
         _plan->dollItems.emplace_back(&type, n);
         return true;
     }
 
     bool PlanUi() {
         const fs::path root = _art / "ui";
-        if (!IsDir(root)) return true;
+        if (!IsDir(root))
+            return true;
         std::vector<fs::path> files;
         std::error_code ec;
         for (const auto& e : fs::recursive_directory_iterator(root, ec)) {
-            if (e.is_regular_file() && e.path().extension() == ".svg") files.push_back(e.path());
+            if (e.is_regular_file() && e.path().extension() == ".svg")
+                files.push_back(e.path());
         }
         std::sort(files.begin(), files.end());
         for (const fs::path& p : files) {
@@ -262,10 +380,44 @@ private:
         return true;
     }
 
+    bool PlanEmblems() {
+        const fs::path root = _art / "emblems";
+        if (!IsDir(root))
+            return true;
+        for (const fs::path& p : SortedEntries(root)) {
+            if (p.extension() == ".svg")
+                continue;
+            if (p.extension() != ".json")
+                return Fail(p.string() + ": emblems/ holds <Name>.json and its SVG only");
+            EmblemSpec spec;
+            spec.name = p.stem().string();
+            spec.source = p.string();
+            std::optional<std::string> text = ReadFile(p.string());
+            spec.doc = nlohmann::json::parse(text.value_or(""), nullptr, false);
+            if (!spec.doc.is_object() || !spec.doc.contains("art") || !spec.doc["art"].is_string() ||
+                !spec.doc.contains("file") || !spec.doc["file"].is_string()) {
+                return Fail(p.string() + ": not a JSON object with \"file\" and \"art\"");
+            }
+            spec.file = spec.doc["file"].get<std::string>();
+            const fs::path art = root / spec.doc["art"].get<std::string>();
+            if (!IsFile(art))
+                return Fail(art.string() + ": missing (the art of " + p.filename().string() + ")");
+            PlannedJob pj;
+            pj.job = MakeJob(JobKind::DollPart, art.string(), false);
+            pj.job.ownCanvas = true;
+            pj.output = Output::Emblem;
+            pj.emblem = static_cast<int>(_plan->emblems.size());
+            _plan->emblems.push_back(std::move(spec));
+            _plan->jobs.push_back(pj);
+        }
+        return true;
+    }
+
     bool PlanBase() {
         for (const BasePart& part : _rig.base) {
             const fs::path source = _art / part.source;
-            if (!IsFile(source)) return Fail(source.string() + ": missing (a base part of the doll rig)");
+            if (!IsFile(source))
+                return Fail(source.string() + ": missing (a base part of the doll rig)");
             PlannedJob pj;
             pj.job = MakeJob(JobKind::DollPart, source.string(), part.mirror);
             pj.job.defaultSlot = part.slot;
@@ -284,12 +436,13 @@ private:
     std::string* _error;
     DollCanvas _canvas;
     std::map<std::string, ItemFolder> _folders;
+    std::map<std::string, std::map<int, PreviewOverlay>> _companionArt;  // hand type -> number -> art
 };
 
 }  // namespace
 
 std::string ItemName(const std::string& word, int number) {
-    char digits[8];
+    char digits[16];
     std::snprintf(digits, sizeof digits, "%02d", number);
     return word + digits;
 }

@@ -18,12 +18,12 @@ struct BakeOptions {
 };
 
 struct BakeSummary {
-    int sources = 0;        // distinct render jobs
-    int rendered = 0;       // of those, rendered this run
-    int pages = 0;          // atlas pages in the index
-    int pagesWritten = 0;   // of those, packed and written this run
-    int skeletons = 0;      // layer skeleton files
-    int backdrops = 0;      // loose backdrop pictures
+    int sources = 0;       // distinct render jobs
+    int rendered = 0;      // of those, rendered this run
+    int pages = 0;         // atlas pages in the index
+    int pagesWritten = 0;  // of those, packed and written this run
+    int skeletons = 0;     // layer skeleton files
+    int backdrops = 0;     // loose backdrop pictures
 };
 
 // true on success; progress goes to `out`, errors to `err`.

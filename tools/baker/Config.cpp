@@ -31,14 +31,16 @@ bool ReadJson(const std::string& path, json* out, std::string* error) {
 
 const ItemType* Catalogue::Find(const std::string& word) const {
     for (const ItemType& t : types) {
-        if (t.word == word) return &t;
+        if (t.word == word)
+            return &t;
     }
     return nullptr;
 }
 
 const Bone* Rig::FindBone(const std::string& name) const {
     for (const Bone& b : bones) {
-        if (b.name == name) return &b;
+        if (b.name == name)
+            return &b;
     }
     return nullptr;
 }
@@ -50,7 +52,8 @@ const SlotInfo* Rig::FindSlot(const std::string& name) const {
 
 bool LoadCatalogue(const std::string& path, Catalogue* catalogue, std::string* error) {
     json doc;
-    if (!ReadJson(path, &doc, error)) return false;
+    if (!ReadJson(path, &doc, error))
+        return false;
     try {
         catalogue->previewSize = doc.value("previewSize", 120);
         catalogue->pageSize = doc.value("pageSize", 2048);
@@ -73,6 +76,11 @@ bool LoadCatalogue(const std::string& path, Catalogue* catalogue, std::string* e
             type.previews = t.at("previews").get<std::string>();
             type.mirror = t.value("mirror", std::string());
             type.none = t.value("none", true);
+            type.last = t.at("last").get<int>();
+            if (type.last < 1 || type.last > 99) {
+                *error = path + ": type " + type.word + " needs \"last\" between 1 and 99";
+                return false;
+            }
             if (type.kind == ItemKind::Doll && type.slot.empty()) {
                 *error = path + ": doll type " + type.word + " needs a slot";
                 return false;
@@ -103,7 +111,8 @@ bool LoadCatalogue(const std::string& path, Catalogue* catalogue, std::string* e
 
 bool LoadRig(const std::string& path, const Catalogue& catalogue, Rig* rig, std::string* error) {
     json doc;
-    if (!ReadJson(path, &doc, error)) return false;
+    if (!ReadJson(path, &doc, error))
+        return false;
     try {
         if (doc.contains("canvas")) {
             const json& c = doc["canvas"];
@@ -123,7 +132,8 @@ bool LoadRig(const std::string& path, const Catalogue& catalogue, Rig* rig, std:
                 return false;
             }
             if (!bone.parent.empty() && !rig->FindBone(bone.parent)) {
-                *error = path + ": bone " + bone.name + " names parent '" + bone.parent + "' before it is listed";
+                *error =
+                    path + ": bone " + bone.name + " names parent '" + bone.parent + "' before it is listed";
                 return false;
             }
             if (bone.parent.empty() && !rig->bones.empty()) {
@@ -136,12 +146,14 @@ bool LoadRig(const std::string& path, const Catalogue& catalogue, Rig* rig, std:
             Layer layer;
             layer.name = l.at("name").get<std::string>();
             layer.file = l.at("file").get<std::string>();
+            layer.tinted = l.value("tinted", false);
             if (l.contains("companion")) {
                 layer.companion = Companion{l["companion"].at("type").get<std::string>(),
                                             l["companion"].at("skinWord").get<std::string>()};
                 const ItemType* t = catalogue.Find(layer.companion->type);
                 if (!t || t->kind != ItemKind::Doll) {
-                    *error = path + ": layer " + layer.name + " follows unknown type '" + layer.companion->type + "'";
+                    *error = path + ": layer " + layer.name + " follows unknown type '" +
+                             layer.companion->type + "'";
                     return false;
                 }
             }
@@ -207,6 +219,56 @@ bool LoadRig(const std::string& path, const Catalogue& catalogue, Rig* rig, std:
             *error = path + ": no slot '" + t.slot + "' for item type " + t.word;
             return false;
         }
+    }
+    return true;
+}
+
+bool ParseHexColour(const std::string& text, int rgba[4]) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
+        return false;
+    rgba[3] = 255;
+    for (size_t i = 1, c = 0; i < text.size(); i += 2, ++c) {
+        int v = 0;
+        for (size_t k = i; k < i + 2; ++k) {
+            const char ch = text[k];
+            int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                    : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                    : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                             : -1;
+            if (d < 0)
+                return false;
+            v = v * 16 + d;
+        }
+        rgba[c] = v;
+    }
+    return true;
+}
+
+bool LoadSkinTones(const std::string& path, SkinTones* tones, std::string* error) {
+    json doc;
+    if (!ReadJson(path, &doc, error))
+        return false;
+    try {
+        tones->base = doc.at("base").get<std::string>();
+        tones->targets = doc.at("tones").get<std::vector<std::string>>();
+    } catch (const json::exception& e) {
+        *error = path + ": " + e.what();
+        return false;
+    }
+    int rgba[4];
+    if (!ParseHexColour(tones->base, rgba)) {
+        *error = path + ": base '" + tones->base + "' is not a #RRGGBB colour";
+        return false;
+    }
+    for (const std::string& t : tones->targets) {
+        if (!ParseHexColour(t, rgba)) {
+            *error = path + ": tone '" + t + "' is not a #RRGGBB colour";
+            return false;
+        }
+    }
+    if (tones->targets.size() < 2) {
+        *error = path + ": needs at least two tones (index 1 is the smallest a skin asks for)";
+        return false;
     }
     return true;
 }

@@ -2,7 +2,7 @@
 // the 33 item types, where each draws, preview groups, mirror pairs, page
 // settings) and the doll rig (content/art/doll/rig.json: bones, the seven
 // layers and their slots in draw order, the bare doll's parts, the idle
-// animation). docs/ART.md describes both.
+// animation). docs/CONTENT.md describes both.
 #pragma once
 
 #include <map>
@@ -19,12 +19,13 @@ enum class ItemKind {
 };
 
 struct ItemType {
-    std::string word;      // folder word, e.g. "FrontHair"
+    std::string word;  // folder word, e.g. "FrontHair"
     ItemKind kind = ItemKind::Doll;
     std::string slot;      // Doll: slot the art draws into unless it names slot groups
     std::string previews;  // preview atlas group suffix ("face" -> previews_face)
     std::string mirror;    // folder word of the mirror-image type, or empty
     bool none = true;      // number 00 exists (an empty item)
+    int last = 0;          // highest name number the game's tables may name
 };
 
 struct Catalogue {
@@ -38,7 +39,7 @@ struct Catalogue {
 
 struct Bone {
     std::string name;
-    std::string parent;  // empty for the root
+    std::string parent;   // empty for the root
     double x = 0, y = 0;  // setup position in doll space (units, y-up)
 };
 
@@ -48,10 +49,11 @@ struct Companion {
 };
 
 struct Layer {
-    std::string name;   // "back", "body", "front", "leftHand", ...
-    std::string file;   // resource path of the skeleton data, e.g. "Skeleton/DollFront"
+    std::string name;                // "back", "body", "front", "leftHand", ...
+    std::string file;                // resource path of the skeleton data, e.g. "Skeleton/DollFront"
     std::vector<std::string> slots;  // draw order, back to front
     std::optional<Companion> companion;
+    bool tinted = false;  // the game tints it with the skin tone
 };
 
 struct SlotInfo {
@@ -62,8 +64,8 @@ struct SlotInfo {
 struct BasePart {
     std::string source;  // relative to the art folder
     bool mirror = false;
-    std::string skin;    // "default" or a fixed skin name such as "HeadPink/HeadPink"
-    std::string slot;    // slot for art without slot groups
+    std::string skin;  // "default" or a fixed skin name such as "HeadPink/HeadPink"
+    std::string slot;  // slot for art without slot groups
 };
 
 // One sine track of the idle loop: value(t) = offset + amplitude * sin(2 pi (cycles t / duration + phase)).
@@ -81,9 +83,16 @@ struct Animation {
     std::vector<Wave> waves;
 };
 
+// The skin tones the doll's body and hands are tinted with, as the colours
+// the skin should show; the tint is that colour divided by the body art's base.
+struct SkinTones {
+    std::string base;                  // "#RRGGBB" the body art is drawn in
+    std::vector<std::string> targets;  // entry i: the skin colour of tone index i
+};
+
 struct Rig {
     double canvasX = -500, canvasY = 0, canvasWidth = 1000, canvasHeight = 1700;  // doll units
-    std::vector<Bone> bones;  // parents before children
+    std::vector<Bone> bones;                                                      // parents before children
     std::vector<Layer> layers;
     std::map<std::string, SlotInfo> slots;
     std::vector<BasePart> base;
@@ -96,5 +105,9 @@ struct Rig {
 bool LoadCatalogue(const std::string& path, Catalogue* catalogue, std::string* error);
 // Checks the rig on its own and against the catalogue (every slot a type names exists).
 bool LoadRig(const std::string& path, const Catalogue& catalogue, Rig* rig, std::string* error);
+bool LoadSkinTones(const std::string& path, SkinTones* tones, std::string* error);
+
+// "#RRGGBB" or "#RRGGBBAA" -> 0..255 channels; false when malformed.
+bool ParseHexColour(const std::string& text, int rgba[4]);
 
 }  // namespace baker

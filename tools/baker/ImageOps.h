@@ -21,4 +21,10 @@ void BleedColour(PixelBuffer& image, int passes);
 // columns `extrude` pixels outwards; the caller keeps that margin free.
 void BlitExtruded(PixelBuffer& page, const PixelBuffer& sprite, int x, int y, int extrude);
 
+// Draws `src` over `dst` with its top-left at (x, y), straight alpha, the
+// source's colour multiplied by `tint` (0..255 channels, alpha included).
+void AlphaOver(PixelBuffer& dst, const PixelBuffer& src, int x, int y, const int tint[4] = nullptr);
+// Box-filtered resize (premultiplied, so edges keep their colour); for shrinking.
+PixelBuffer ResizeArea(const PixelBuffer& src, int width, int height);
+
 }  // namespace baker

@@ -15,14 +15,16 @@ namespace baker {
 namespace {
 
 // Bump when rendering or trimming changes, so every cached result is redone.
-constexpr int kRenderVersion = 1;
+constexpr int kRenderVersion = 3;
 // Transparent pixels around a sprite that get their neighbours' colour.
 constexpr int kBleedPasses = 4;
 constexpr const char* kSlotPrefix = "slot:";
 
 using nlohmann::json;
 
-json RefJson(const ImageRef& ref) { return json{{"file", ref.file}, {"w", ref.width}, {"h", ref.height}}; }
+json RefJson(const ImageRef& ref) {
+    return json{{"file", ref.file}, {"w", ref.width}, {"h", ref.height}};
+}
 
 ImageRef RefFromJson(const json& j) {
     return ImageRef{j.at("file").get<std::string>(), j.at("w").get<int>(), j.at("h").get<int>()};
@@ -45,6 +47,7 @@ json ResultJson(const JobResult& r) {
         meta["image"] = RefJson(*r.image);
         files.push_back(r.image->file);
     }
+    meta["canvas"] = {r.canvas.x, r.canvas.y, r.canvas.width, r.canvas.height};
     meta["pivot"] = {r.pivotX, r.pivotY};
     meta["border"] = {r.border[0], r.border[1], r.border[2], r.border[3]};
     meta["files"] = files;
@@ -58,11 +61,17 @@ std::optional<JobResult> ResultFromJson(const json& meta) {
             r.parts.push_back(SlotPart{p.at("slot").get<std::string>(), RefFromJson(p.at("image")),
                                        p.at("x").get<int>(), p.at("y").get<int>()});
         }
-        if (meta.contains("preview")) r.preview = RefFromJson(meta["preview"]);
-        if (meta.contains("image")) r.image = RefFromJson(meta["image"]);
+        if (meta.contains("preview"))
+            r.preview = RefFromJson(meta["preview"]);
+        if (meta.contains("image"))
+            r.image = RefFromJson(meta["image"]);
+        const json& c = meta.at("canvas");
+        r.canvas = DollCanvas{c.at(0).get<double>(), c.at(1).get<double>(), c.at(2).get<double>(),
+                              c.at(3).get<double>()};
         r.pivotX = meta.at("pivot")[0].get<double>();
         r.pivotY = meta.at("pivot")[1].get<double>();
-        for (int i = 0; i < 4; ++i) r.border[i] = meta.at("border")[i].get<float>();
+        for (int i = 0; i < 4; ++i)
+            r.border[i] = meta.at("border")[i].get<float>();
         r.fromCache = true;
         return r;
     } catch (const json::exception&) {
@@ -70,13 +79,17 @@ std::optional<JobResult> ResultFromJson(const json& meta) {
     }
 }
 
-int Pixels(double size) { return std::max(1, static_cast<int>(std::lround(size))); }
+int Pixels(double size) {
+    return std::max(1, static_cast<int>(std::lround(size)));
+}
 
-bool NearlyEqual(double a, double b) { return std::fabs(a - b) < 1e-6; }
+bool NearlyEqual(double a, double b) {
+    return std::fabs(a - b) < 1e-6;
+}
 
 // Stores a finished image (bled) in the cache; fills *ref.
-bool Store(const BakeCache& cache, const std::string& key, int& index, engine::PixelBuffer& image, ImageRef* ref,
-           std::string* error) {
+bool Store(const BakeCache& cache, const std::string& key, int& index, engine::PixelBuffer& image,
+           ImageRef* ref, std::string* error) {
     BleedColour(image, kBleedPasses);
     std::string file = cache.StoreImage(key, index++, image);
     if (file.empty()) {
@@ -91,34 +104,65 @@ bool Store(const BakeCache& cache, const std::string& key, int& index, engine::P
 std::optional<engine::PixelBuffer> RenderFitted(const SvgDocument& doc, const RectI& bounds, int size,
                                                 std::string* error) {
     const double scale = static_cast<double>(size) / std::max(bounds.w, bounds.h);
-    return doc.Render(nullptr, Pixels(bounds.w * scale), Pixels(bounds.h * scale), scale, bounds.x, bounds.y, error);
+    return doc.Render(nullptr, Pixels(bounds.w * scale), Pixels(bounds.h * scale), scale, bounds.x, bounds.y,
+                      error);
 }
 
 bool ParseNumbers(const std::string& text, int count, double* out) {
     std::istringstream in(text);
     for (int i = 0; i < count; ++i) {
-        if (!(in >> out[i])) return false;
+        if (!(in >> out[i]))
+            return false;
     }
     std::string rest;
     return !(in >> rest);
 }
 
-bool RenderDollPart(const Job& job, const SvgDocument& doc, const BakeCache& cache, const std::string& key,
-                    JobResult* result, std::string* error) {
-    const DollCanvas& c = job.canvas;
+// The item and its overlays on one doll canvas, in the item's final orientation.
+std::optional<engine::PixelBuffer> ComposeOverlays(const Job& job, engine::PixelBuffer full,
+                                                   const std::vector<const SvgDocument*>& overlays,
+                                                   std::string* error) {
+    if (job.mirror)
+        FlipHorizontal(full);
+    for (size_t i = 0; i < overlays.size(); ++i) {
+        std::optional<engine::PixelBuffer> layer =
+            overlays[i]->Render(nullptr, full.width, full.height, 1.0, 0, 0, error);
+        if (!layer) {
+            *error = job.previewOverlays[i].source + ": " + *error;
+            return std::nullopt;
+        }
+        if (job.previewOverlays[i].mirror)
+            FlipHorizontal(*layer);
+        AlphaOver(full, *layer, 0, 0);
+    }
+    return full;
+}
+
+bool RenderDollPart(const Job& job, const SvgDocument& doc, const std::vector<const SvgDocument*>& overlays,
+                    const BakeCache& cache, const std::string& key, JobResult* result, std::string* error) {
     std::optional<ViewBox> vb = doc.GetViewBox();
+    DollCanvas c = job.canvas;
+    if (job.ownCanvas) {
+        if (!vb || !NearlyEqual(vb->width, doc.Width()) || !NearlyEqual(vb->height, doc.Height())) {
+            *error = "needs a viewBox the same size as its width and height (one pixel per unit)";
+            return false;
+        }
+        c = DollCanvas{vb->x, vb->y, vb->width, vb->height};
+    }
+    result->canvas = c;
     if (!vb || !NearlyEqual(vb->x, c.x) || !NearlyEqual(vb->y, c.y) || !NearlyEqual(vb->width, c.width) ||
         !NearlyEqual(vb->height, c.height) || !NearlyEqual(doc.Width(), c.width) ||
         !NearlyEqual(doc.Height(), c.height)) {
         char expected[160];
-        std::snprintf(expected, sizeof expected, "viewBox=\"%g %g %g %g\" width=\"%g\" height=\"%g\"", c.x, c.y,
-                      c.width, c.height, c.width, c.height);
+        std::snprintf(expected, sizeof expected, "viewBox=\"%g %g %g %g\" width=\"%g\" height=\"%g\"", c.x,
+                      c.y, c.width, c.height, c.width, c.height);
         *error = std::string("doll art must be drawn on the doll canvas: ") + expected;
         return false;
     }
     const int w = Pixels(c.width), h = Pixels(c.height);
     std::optional<engine::PixelBuffer> full = doc.Render(nullptr, w, h, 1.0, 0, 0, error);
-    if (!full) return false;
+    if (!full)
+        return false;
     const RectI fullBounds = AlphaBounds(*full);
     if (fullBounds.w == 0) {
         *error = "draws nothing (an item's 00 form needs no file)";
@@ -139,8 +183,10 @@ bool RenderDollPart(const Job& job, const SvgDocument& doc, const BakeCache& cac
             }
             std::string id = kSlotPrefix + group;
             std::optional<engine::PixelBuffer> part = doc.Render(&id, w, h, 1.0, 0, 0, error);
-            if (!part) return false;
-            for (size_t i = 0; i < covered.size(); ++i) covered[i] |= part->rgba[i * 4 + 3] != 0;
+            if (!part)
+                return false;
+            for (size_t i = 0; i < covered.size(); ++i)
+                covered[i] |= part->rgba[i * 4 + 3] != 0;
             images.emplace_back(job.mirror ? SwapSides(group) : group, std::move(*part));
         }
         for (size_t i = 0; i < covered.size(); ++i) {
@@ -148,8 +194,9 @@ bool RenderDollPart(const Job& job, const SvgDocument& doc, const BakeCache& cac
                 const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
                 char where[96];
                 std::snprintf(where, sizeof where, " (first at doll x=%g, y=%g)", c.x + x, -(c.y + y));
-                *error = std::string("draws outside its slot groups; with slot groups, everything drawn must be "
-                                     "inside one") +
+                *error = std::string(
+                             "draws outside its slot groups; with slot groups, everything drawn must be "
+                             "inside one") +
                          where;
                 return false;
             }
@@ -157,7 +204,8 @@ bool RenderDollPart(const Job& job, const SvgDocument& doc, const BakeCache& cac
     }
     int index = 0;
     for (auto& [slot, image] : images) {
-        if (job.mirror) FlipHorizontal(image);
+        if (job.mirror)
+            FlipHorizontal(image);
         const RectI bounds = AlphaBounds(image);
         if (bounds.w == 0) {
             *error = "slot group '" + slot + "' draws nothing";
@@ -168,15 +216,29 @@ bool RenderDollPart(const Job& job, const SvgDocument& doc, const BakeCache& cac
         part.slot = slot;
         part.x = bounds.x;
         part.y = bounds.y;
-        if (!Store(cache, key, index, trimmed, &part.image, error)) return false;
+        if (!Store(cache, key, index, trimmed, &part.image, error))
+            return false;
         result->parts.push_back(part);
     }
     if (job.withPreview) {
-        std::optional<engine::PixelBuffer> preview = RenderFitted(doc, fullBounds, job.previewSize, error);
-        if (!preview) return false;
-        if (job.mirror) FlipHorizontal(*preview);
+        std::optional<engine::PixelBuffer> preview;
+        if (overlays.empty()) {
+            preview = RenderFitted(doc, fullBounds, job.previewSize, error);
+            if (preview && job.mirror)
+                FlipHorizontal(*preview);
+        } else {
+            std::optional<engine::PixelBuffer> composed = ComposeOverlays(job, *full, overlays, error);
+            if (!composed)
+                return false;
+            const RectI bounds = AlphaBounds(*composed);
+            const double scale = static_cast<double>(job.previewSize) / std::max(bounds.w, bounds.h);
+            preview = ResizeArea(Crop(*composed, bounds), Pixels(bounds.w * scale), Pixels(bounds.h * scale));
+        }
+        if (!preview)
+            return false;
         ImageRef ref;
-        if (!Store(cache, key, index, *preview, &ref, error)) return false;
+        if (!Store(cache, key, index, *preview, &ref, error))
+            return false;
         result->preview = ref;
     }
     return true;
@@ -184,20 +246,24 @@ bool RenderDollPart(const Job& job, const SvgDocument& doc, const BakeCache& cac
 
 bool RenderPreview(const Job& job, const SvgDocument& doc, const BakeCache& cache, const std::string& key,
                    JobResult* result, std::string* error) {
-    std::optional<engine::PixelBuffer> full = doc.Render(nullptr, Pixels(doc.Width()), Pixels(doc.Height()), 1.0,
-                                                         0, 0, error);
-    if (!full) return false;
+    std::optional<engine::PixelBuffer> full =
+        doc.Render(nullptr, Pixels(doc.Width()), Pixels(doc.Height()), 1.0, 0, 0, error);
+    if (!full)
+        return false;
     const RectI bounds = AlphaBounds(*full);
     if (bounds.w == 0) {
         *error = "draws nothing";
         return false;
     }
     std::optional<engine::PixelBuffer> preview = RenderFitted(doc, bounds, job.previewSize, error);
-    if (!preview) return false;
-    if (job.mirror) FlipHorizontal(*preview);
+    if (!preview)
+        return false;
+    if (job.mirror)
+        FlipHorizontal(*preview);
     int index = 0;
     ImageRef ref;
-    if (!Store(cache, key, index, *preview, &ref, error)) return false;
+    if (!Store(cache, key, index, *preview, &ref, error))
+        return false;
     result->preview = ref;
     return true;
 }
@@ -206,18 +272,22 @@ bool RenderBackdrop(const Job& job, const SvgDocument& doc, const BakeCache& cac
                     JobResult* result, std::string* error) {
     const int w = Pixels(doc.Width()), h = Pixels(doc.Height());
     std::optional<engine::PixelBuffer> image = doc.Render(nullptr, w, h, 1.0, 0, 0, error);
-    if (!image) return false;
+    if (!image)
+        return false;
     if (AlphaBounds(*image).w == 0) {
         *error = "draws nothing";
         return false;
     }
     int index = 0;
     ImageRef ref;
-    if (!Store(cache, key, index, *image, &ref, error)) return false;
+    if (!Store(cache, key, index, *image, &ref, error))
+        return false;
     result->image = ref;
     std::optional<engine::PixelBuffer> preview = RenderFitted(doc, RectI{0, 0, w, h}, job.previewSize, error);
-    if (!preview) return false;
-    if (!Store(cache, key, index, *preview, &ref, error)) return false;
+    if (!preview)
+        return false;
+    if (!Store(cache, key, index, *preview, &ref, error))
+        return false;
     result->preview = ref;
     return true;
 }
@@ -227,9 +297,10 @@ bool RenderUi(const SvgDocument& doc, const BakeCache& cache, const std::string&
     const int w = Pixels(doc.Width()), h = Pixels(doc.Height());
     double border[4] = {0, 0, 0, 0};
     if (std::optional<std::string> text = doc.RootAttribute("data-border")) {
-        if (!ParseNumbers(*text, 4, border) || border[0] < 0 || border[1] < 0 || border[2] < 0 || border[3] < 0 ||
-            border[0] + border[2] > w || border[1] + border[3] > h) {
-            *error = "data-border=\"" + *text + "\" must be four pixel sizes \"left bottom right top\" that fit the " +
+        if (!ParseNumbers(*text, 4, border) || border[0] < 0 || border[1] < 0 || border[2] < 0 ||
+            border[3] < 0 || border[0] + border[2] > w || border[1] + border[3] > h) {
+            *error = "data-border=\"" + *text +
+                     "\" must be four pixel sizes \"left bottom right top\" that fit the " +
                      std::to_string(w) + "x" + std::to_string(h) + " sprite";
             return false;
         }
@@ -243,7 +314,8 @@ bool RenderUi(const SvgDocument& doc, const BakeCache& cache, const std::string&
     const bool trim = doc.RootAttribute("data-trim").value_or("true") != "false";
 
     std::optional<engine::PixelBuffer> image = doc.Render(nullptr, w, h, 1.0, 0, 0, error);
-    if (!image) return false;
+    if (!image)
+        return false;
     RectI bounds{0, 0, w, h};
     if (trim) {
         bounds = AlphaBounds(*image);
@@ -264,7 +336,8 @@ bool RenderUi(const SvgDocument& doc, const BakeCache& cache, const std::string&
     }
     int index = 0;
     ImageRef ref;
-    if (!Store(cache, key, index, *image, &ref, error)) return false;
+    if (!Store(cache, key, index, *image, &ref, error))
+        return false;
     result->image = ref;
     return true;
 }
@@ -287,12 +360,16 @@ std::string SwapSides(const std::string& name) {
     return out;
 }
 
-std::string JobKey(const Job& job, const std::string& sourceBytes) {
+std::string JobKey(const Job& job, const std::string& sourceBytes,
+                   const std::vector<std::string>& overlayBytes) {
     Hasher h;
     h.AddInt(kRenderVersion).AddInt(static_cast<int>(job.kind)).AddInt(job.mirror).Add(job.defaultSlot);
-    h.AddInt(job.withPreview).AddInt(job.previewSize);
+    h.AddInt(job.withPreview).AddInt(job.previewSize).AddInt(job.ownCanvas);
     h.AddFloat(job.canvas.x).AddFloat(job.canvas.y).AddFloat(job.canvas.width).AddFloat(job.canvas.height);
     h.Add(sourceBytes);
+    for (size_t i = 0; i < overlayBytes.size(); ++i) {
+        h.AddInt(job.previewOverlays[i].mirror).Add(overlayBytes[i]);
+    }
     return h.Hex();
 }
 
@@ -302,7 +379,16 @@ std::optional<JobResult> RunJob(const Job& job, const BakeCache& cache, std::str
         *error = "cannot read the file";
         return std::nullopt;
     }
-    const std::string key = JobKey(job, *bytes);
+    std::vector<std::string> overlayBytes;
+    for (const PreviewOverlay& o : job.previewOverlays) {
+        std::optional<std::string> b = ReadFile(o.source);
+        if (!b) {
+            *error = "cannot read " + o.source;
+            return std::nullopt;
+        }
+        overlayBytes.push_back(std::move(*b));
+    }
+    const std::string key = JobKey(job, *bytes, overlayBytes);
     if (std::optional<json> meta = cache.Lookup(key)) {
         if (std::optional<JobResult> cached = ResultFromJson(*meta)) {
             cached->key = key;
@@ -310,17 +396,37 @@ std::optional<JobResult> RunJob(const Job& job, const BakeCache& cache, std::str
         }
     }
     std::unique_ptr<SvgDocument> doc = SvgDocument::Load(std::move(*bytes), error);
-    if (!doc) return std::nullopt;
+    if (!doc)
+        return std::nullopt;
+    std::vector<std::unique_ptr<SvgDocument>> overlayDocs;
+    std::vector<const SvgDocument*> overlays;
+    for (size_t i = 0; i < overlayBytes.size(); ++i) {
+        overlayDocs.push_back(SvgDocument::Load(std::move(overlayBytes[i]), error));
+        if (!overlayDocs.back()) {
+            *error = job.previewOverlays[i].source + ": " + *error;
+            return std::nullopt;
+        }
+        overlays.push_back(overlayDocs.back().get());
+    }
     JobResult result;
     result.key = key;
     bool ok = false;
     switch (job.kind) {
-        case JobKind::DollPart: ok = RenderDollPart(job, *doc, cache, key, &result, error); break;
-        case JobKind::Preview: ok = RenderPreview(job, *doc, cache, key, &result, error); break;
-        case JobKind::Backdrop: ok = RenderBackdrop(job, *doc, cache, key, &result, error); break;
-        case JobKind::Ui: ok = RenderUi(*doc, cache, key, &result, error); break;
+        case JobKind::DollPart:
+            ok = RenderDollPart(job, *doc, overlays, cache, key, &result, error);
+            break;
+        case JobKind::Preview:
+            ok = RenderPreview(job, *doc, cache, key, &result, error);
+            break;
+        case JobKind::Backdrop:
+            ok = RenderBackdrop(job, *doc, cache, key, &result, error);
+            break;
+        case JobKind::Ui:
+            ok = RenderUi(*doc, cache, key, &result, error);
+            break;
     }
-    if (!ok) return std::nullopt;
+    if (!ok)
+        return std::nullopt;
     if (!cache.StoreMeta(key, ResultJson(result))) {
         *error = "cannot write to the bake cache " + cache.Folder();
         return std::nullopt;

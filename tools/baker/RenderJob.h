@@ -23,15 +23,23 @@ struct DollCanvas {
     double x = -500, y = -1700, width = 1000, height = 1700;
 };
 
+// Other doll-canvas art drawn over an item's preview (what a hand holds).
+struct PreviewOverlay {
+    std::string source;
+    bool mirror = false;
+};
+
 struct Job {
     JobKind kind = JobKind::Preview;
     std::string source;  // file read (for a mirrored job: the other side's art)
     std::string label;   // name used in messages (the source path)
     bool mirror = false;
-    std::string defaultSlot;     // DollPart: slot of art outside slot groups
-    bool withPreview = false;    // DollPart: also render the item preview from the art
+    std::string defaultSlot;                      // DollPart: slot of art outside slot groups
+    bool withPreview = false;                     // DollPart: also render the item preview from the art
+    std::vector<PreviewOverlay> previewOverlays;  // DollPart with preview: drawn over the art first
     int previewSize = 120;
     DollCanvas canvas;
+    bool ownCanvas = false;  // DollPart: the art's own viewBox is its canvas (emblems), one pixel per unit
 };
 
 struct ImageRef {
@@ -46,20 +54,22 @@ struct SlotPart {
 };
 
 struct JobResult {
-    std::vector<SlotPart> parts;      // DollPart
-    std::optional<ImageRef> preview;  // DollPart (withPreview), Preview, Backdrop
-    std::optional<ImageRef> image;    // Backdrop, Ui
+    std::vector<SlotPart> parts;        // DollPart
+    std::optional<ImageRef> preview;    // DollPart (withPreview), Preview, Backdrop
+    std::optional<ImageRef> image;      // Backdrop, Ui
     double pivotX = 0.5, pivotY = 0.5;  // Ui: 0..1 of the image, y-up
     float border[4] = {0, 0, 0, 0};     // Ui: left, bottom, right, top pixels
-    std::string key;  // cache key the result is stored under
+    DollCanvas canvas;                  // DollPart: the canvas the parts' pixel positions are on
+    std::string key;                    // cache key the result is stored under
     bool fromCache = false;
 };
 
 // Swaps "Left" and "Right" in a slot or file name (the mirror image's name).
 std::string SwapSides(const std::string& name);
 
-// Cache key of the job over its source bytes.
-std::string JobKey(const Job& job, const std::string& sourceBytes);
+// Cache key of the job over its source bytes and those of its overlays.
+std::string JobKey(const Job& job, const std::string& sourceBytes,
+                   const std::vector<std::string>& overlayBytes);
 // Renders the job (or takes it from the cache). nullopt with *error (no file name) on failure.
 std::optional<JobResult> RunJob(const Job& job, const BakeCache& cache, std::string* error);
 

@@ -25,7 +25,7 @@ ordered_json AnimationJson(const Rig& rig) {
     // Waves on the same bone and timeline add up (a translate carries x and y).
     std::map<std::string, std::map<std::string, std::vector<const Wave*>>> byBone;
     for (const Wave& w : anim.waves) {
-        std::string timeline = w.property == "rotate"                                      ? "rotate"
+        std::string timeline = w.property == "rotate"                                       ? "rotate"
                                : (w.property == "translateX" || w.property == "translateY") ? "translate"
                                                                                             : "scale";
         byBone[w.bone][timeline].push_back(&w);
@@ -33,7 +33,8 @@ ordered_json AnimationJson(const Rig& rig) {
     ordered_json bones = ordered_json::object();
     for (const Bone& bone : rig.bones) {
         auto it = byBone.find(bone.name);
-        if (it == byBone.end()) continue;
+        if (it == byBone.end())
+            continue;
         ordered_json timelines = ordered_json::object();
         for (const auto& [timeline, waves] : it->second) {
             ordered_json keys = ordered_json::array();
@@ -44,7 +45,8 @@ ordered_json AnimationJson(const Rig& rig) {
                 key["time"] = Round(t);
                 if (timeline == "rotate") {
                     double v = 0;
-                    for (const Wave* w : waves) v += WaveValue(*w, k == anim.keys ? 0 : t, anim.duration);
+                    for (const Wave* w : waves)
+                        v += WaveValue(*w, k == anim.keys ? 0 : t, anim.duration);
                     key["value"] = Round(v);
                 } else {
                     const bool scale = timeline == "scale";
@@ -99,7 +101,8 @@ std::string WriteSkeletonJson(const Rig& rig, int layerIndex, const LayerSkins& 
     doc["bones"] = bones;
     ordered_json slots = ordered_json::array();
     for (const std::string& name : layer.slots) {
-        slots.push_back(ordered_json{{"name", name}, {"bone", rig.FindSlot(name)->bone}, {"attachment", name}});
+        slots.push_back(
+            ordered_json{{"name", name}, {"bone", rig.FindSlot(name)->bone}, {"attachment", name}});
     }
     doc["slots"] = slots;
     ordered_json skinsJson = ordered_json::object();

@@ -13,8 +13,8 @@ namespace baker {
 
 struct AttachmentOut {
     std::string slot;
-    std::string path;        // sprite resource path
-    double x = 0, y = 0;     // centre relative to the slot's bone, doll units
+    std::string path;     // sprite resource path
+    double x = 0, y = 0;  // centre relative to the slot's bone, doll units
     double width = 0, height = 0;
 };
 

@@ -11,7 +11,8 @@ namespace {
 
 std::string TakeError(GError* error) {
     std::string message = error && error->message ? error->message : "unknown librsvg error";
-    if (error) g_error_free(error);
+    if (error)
+        g_error_free(error);
     return message;
 }
 
@@ -20,15 +21,19 @@ std::string_view RootTag(std::string_view text) {
     size_t pos = 0;
     while ((pos = text.find("<svg", pos)) != std::string_view::npos) {
         char next = pos + 4 < text.size() ? text[pos + 4] : '\0';
-        if (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '>' || next == '/') break;
+        if (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '>' || next == '/')
+            break;
         pos += 4;
     }
-    if (pos == std::string_view::npos) return {};
+    if (pos == std::string_view::npos)
+        return {};
     size_t end = text.find('>', pos);
     return text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos + 1);
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Every value of attribute `name` inside `text` (quoted with ' or ").
 std::vector<std::string> AttributeValues(std::string_view text, std::string_view name) {
@@ -37,16 +42,22 @@ std::vector<std::string> AttributeValues(std::string_view text, std::string_view
     while ((pos = text.find(name, pos)) != std::string_view::npos) {
         size_t at = pos;
         pos += name.size();
-        if (at == 0 || !IsSpace(text[at - 1])) continue;
+        if (at == 0 || !IsSpace(text[at - 1]))
+            continue;
         size_t i = pos;
-        while (i < text.size() && IsSpace(text[i])) ++i;
-        if (i >= text.size() || text[i] != '=') continue;
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        if (i >= text.size() || text[i] != '=')
+            continue;
         ++i;
-        while (i < text.size() && IsSpace(text[i])) ++i;
-        if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) continue;
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        if (i >= text.size() || (text[i] != '"' && text[i] != '\''))
+            continue;
         char quote = text[i];
         size_t close = text.find(quote, i + 1);
-        if (close == std::string_view::npos) break;
+        if (close == std::string_view::npos)
+            break;
         values.emplace_back(text.substr(i + 1, close - i - 1));
         pos = close + 1;
     }
@@ -70,7 +81,8 @@ std::unique_ptr<SvgDocument> SvgDocument::Load(std::string text, std::string* er
     RsvgRectangle viewBox{};
     rsvg_handle_get_intrinsic_dimensions(doc->_handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox,
                                          &viewBox);
-    if (hasViewBox) doc->_viewBox = ViewBox{viewBox.x, viewBox.y, viewBox.width, viewBox.height};
+    if (hasViewBox)
+        doc->_viewBox = ViewBox{viewBox.x, viewBox.y, viewBox.width, viewBox.height};
     gdouble w = 0, h = 0;
     if (rsvg_handle_get_intrinsic_size_in_pixels(doc->_handle, &w, &h)) {
         doc->_width = w;
@@ -87,29 +99,33 @@ std::unique_ptr<SvgDocument> SvgDocument::Load(std::string text, std::string* er
 }
 
 SvgDocument::~SvgDocument() {
-    if (_handle) g_object_unref(_handle);
+    if (_handle)
+        g_object_unref(_handle);
 }
 
 std::optional<std::string> SvgDocument::RootAttribute(const std::string& name) const {
     std::vector<std::string> values = AttributeValues(RootTag(_text), name);
-    if (values.empty()) return std::nullopt;
+    if (values.empty())
+        return std::nullopt;
     return values.front();
 }
 
 std::vector<std::string> SvgDocument::IdsWithPrefix(const std::string& prefix) const {
     std::vector<std::string> ids;
     for (std::string& id : AttributeValues(_text, "id")) {
-        if (id.rfind(prefix, 0) == 0) ids.push_back(id.substr(prefix.size()));
+        if (id.rfind(prefix, 0) == 0)
+            ids.push_back(id.substr(prefix.size()));
     }
     return ids;
 }
 
-std::optional<engine::PixelBuffer> SvgDocument::Render(const std::string* elementId, int outWidth, int outHeight,
-                                                       double scale, double originX, double originY,
-                                                       std::string* error) const {
+std::optional<engine::PixelBuffer> SvgDocument::Render(const std::string* elementId, int outWidth,
+                                                       int outHeight, double scale, double originX,
+                                                       double originY, std::string* error) const {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, outWidth, outHeight);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        *error = "cannot allocate a " + std::to_string(outWidth) + "x" + std::to_string(outHeight) + " surface";
+        *error =
+            "cannot allocate a " + std::to_string(outWidth) + "x" + std::to_string(outHeight) + " surface";
         cairo_surface_destroy(surface);
         return std::nullopt;
     }
@@ -118,8 +134,9 @@ std::optional<engine::PixelBuffer> SvgDocument::Render(const std::string* elemen
     cairo_translate(cr, -originX, -originY);
     RsvgRectangle viewport{0, 0, _width, _height};
     GError* gerror = nullptr;
-    gboolean ok = elementId ? rsvg_handle_render_layer(_handle, cr, ("#" + *elementId).c_str(), &viewport, &gerror)
-                            : rsvg_handle_render_document(_handle, cr, &viewport, &gerror);
+    gboolean ok = elementId
+                      ? rsvg_handle_render_layer(_handle, cr, ("#" + *elementId).c_str(), &viewport, &gerror)
+                      : rsvg_handle_render_document(_handle, cr, &viewport, &gerror);
     cairo_destroy(cr);
     if (!ok) {
         *error = TakeError(gerror);

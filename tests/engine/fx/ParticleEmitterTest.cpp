@@ -43,8 +43,9 @@ protected:
         return _device.Calls();
     }
 
-    Scene _scene;
+    // The device outlives the scene: textures the emitters hold release into it.
     RecordingDevice _device{1080, 1920};
+    Scene _scene;
 };
 
 TEST_F(Particles, ABurstOfNGivesNLiveParticlesCappedByThePool) {

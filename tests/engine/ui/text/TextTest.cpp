@@ -38,7 +38,7 @@ protected:
 struct WrapCase {
     const char* name;
     std::string text;
-    std::string fitting;  // the rect is this wide, plus a little
+    std::string fitting;  // the rect is this wide, plus a little (the widest word, for a word a line)
     bool wrap;
     int lines;
 };
@@ -64,7 +64,7 @@ TEST_P(TextWrapTest, BreaksIntoTheExpectedLines) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextWrapTest,
     ::testing::Values(WrapCase{"TwoWordsALine", "aaa bbb ccc ddd", "aaa bbb", true, 2},
-                      WrapCase{"OneWordALine", "aaa bbb ccc ddd", "aaa", true, 4},
+                      WrapCase{"OneWordALine", "aaa bbb ccc ddd", "bbb", true, 4},
                       WrapCase{"NoWrapKeepsOneLine", "aaa bbb ccc ddd", "aaa", false, 1},
                       WrapCase{"NewlinesAlwaysBreak", "one\ntwo\n\nthree", "one two three", false, 4},
                       WrapCase{"ChineseBreaksBetweenCharacters", "\u4F60\u597D\u4F60\u597D\u4F60\u597D",
@@ -157,9 +157,17 @@ TEST_F(TextTest, BestFitShrinksLongTextToFitAndKeepsShortTextAtMax) {
     bigger.wrapWidth = 300;
     EXPECT_GT(engine::LayoutText(text->GetText(), bigger).height, 100);
 
+    // A short line that fits at the top of the range stays there. The range ends at 60 because a
+    // line is about 1.36 em tall: at 80 even "Hi" needs 109 of the 100 units.
     text->SetText("Hi");
+    text->SetBestFitRange(10, 60);
     canvas.Render();
-    EXPECT_EQ(text->RenderedFontSize(), 80);
+    EXPECT_EQ(text->RenderedFontSize(), 60);
+    // At 80 the height decides, even for two letters.
+    text->SetBestFitRange(10, 80);
+    canvas.Render();
+    EXPECT_LT(text->RenderedFontSize(), 80);
+    EXPECT_LE(text->CachedTexture()->Height(), 100);
 
     // Without wrapping the width decides.
     text->SetWrap(false);
@@ -275,12 +283,24 @@ TEST_P(TextAlignTest, PlacesTheTextInTheRectangle) {
     InkBox box = FindInk(canvas.Render());
     ASSERT_FALSE(box.Empty());
     float cx = (box.minX + box.maxX) * 0.5f, cy = (box.minY + box.maxY) * 0.5f;
-    if (c.column == 0) EXPECT_LT(box.minX, 12);
-    if (c.column == 1) EXPECT_NEAR(cx, 200, 4);
-    if (c.column == 2) EXPECT_GT(box.maxX, 388);
-    if (c.row == 0) EXPECT_LT(box.minY, 25);
-    if (c.row == 1) EXPECT_NEAR(cy, 100, 12);
-    if (c.row == 2) EXPECT_GT(box.maxY, 175);
+    if (c.column == 0) {
+        EXPECT_LT(box.minX, 12);
+    }
+    if (c.column == 1) {
+        EXPECT_NEAR(cx, 200, 4);
+    }
+    if (c.column == 2) {
+        EXPECT_GT(box.maxX, 388);
+    }
+    if (c.row == 0) {
+        EXPECT_LT(box.minY, 25);
+    }
+    if (c.row == 1) {
+        EXPECT_NEAR(cy, 100, 12);
+    }
+    if (c.row == 2) {
+        EXPECT_GT(box.maxY, 175);
+    }
 }
 
 using A = Text::Alignment;
@@ -308,7 +328,9 @@ TEST(TextAlignmentNames, ParseNamesAndWordPairs) {
     for (const auto& c : cases) {
         Text::Alignment got = A::MiddleCenter;
         EXPECT_EQ(Text::ParseAlignment(c.text, got), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(got, c.expected) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(got, c.expected) << c.text;
+        }
     }
 }
 

@@ -18,7 +18,13 @@ namespace {
 
 using testing_ui::UiFixture;
 
-class InputFieldTest : public UiFixture {
+// Outlives the scene: tearing the scene down ends the edit of a focused field,
+// and that onEndEdit lands here.
+struct EventLog {
+    std::vector<std::string> events;
+};
+
+class InputFieldTest : protected EventLog, public UiFixture {
 protected:
     InputFieldTest() {
         field = Make<InputField>(scene.Root(), {0, 0}, {500, 100}, "Name");
@@ -33,7 +39,6 @@ protected:
         ASSERT_TRUE(field->IsFocused());
     }
     InputField* field;
-    std::vector<std::string> events;
 };
 
 TEST_F(InputFieldTest, ClickFocusesAndTypingEdits) {

@@ -50,8 +50,9 @@ TEST_F(SliderTest, ValueIsClampedAndOnlyRealChangesNotify) {
         slider->SetValue(c.set);
         EXPECT_FLOAT_EQ(slider->Value(), c.value) << c.set;
         EXPECT_EQ(changes.size(), c.notifies ? 1u : 0u) << c.set;
-        if (c.notifies)
+        if (c.notifies) {
             EXPECT_FLOAT_EQ(changes[0], c.value);
+        }
     }
     slider->SetValueWithoutNotify(0.7f);
     EXPECT_FLOAT_EQ(slider->Value(), 0.7f);

@@ -1,0 +1,121 @@
+#include "engine/samples/RecyclingList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/resources/Prefab.h"
+#include "engine/resources/PrefabJson.h"
+
+namespace engine {
+
+RecyclingList::RecyclingList(std::string name) : ScrollView(std::move(name)) { SetDirection(Direction::Vertical); }
+
+void RecyclingList::SetRowCount(int count) {
+    count = std::max(0, count);
+    if (count == _rowCount) return;
+    _rowCount = count;
+    _dirty = true;
+}
+
+Node* RecyclingList::RowAt(int index) const {
+    for (const Shown& s : _shown) {
+        if (s.index == index) return s.node;
+    }
+    return nullptr;
+}
+
+void RecyclingList::Layout() {
+    Refresh();
+    ScrollView::Layout();
+}
+
+void RecyclingList::Refresh() {
+    Node* content = Content();
+    Node* templ = _template.Get();
+    if (!content || !templ) return;
+
+    // The content hangs from the viewport's top edge and is as tall as every row.
+    RectTransform& rt = content->Rect();
+    float height = _rowCount > 0 ? padding * 2 + _rowCount * rowHeight + (_rowCount - 1) * spacing : 0.0f;
+    if (!(rt.anchorMin == Vec2{0, 1}) || !(rt.anchorMax == Vec2{1, 1}) || !(rt.pivot == Vec2{0.5f, 1})) {
+        rt.anchorMin = {0, 1};
+        rt.anchorMax = {1, 1};
+        rt.pivot = {0.5f, 1};
+        rt.anchoredPosition.x = 0;
+    }
+    if (!(rt.sizeDelta == Vec2{0, height})) rt.sizeDelta = {0, height};
+
+    // How far the content has scrolled up past the viewport's top; negative while pulled down.
+    float scrolled = rt.anchoredPosition.y;
+    float view = LocalRect().h;
+    int first = 0, last = -1;
+    if (_rowCount > 0 && view > 0) {
+        first = static_cast<int>(std::floor((scrolled - padding) / Pitch()));
+        last = static_cast<int>(std::floor((scrolled + view - padding) / Pitch()));
+        first = std::clamp(first, 0, _rowCount - 1);
+        last = std::clamp(last, 0, _rowCount - 1);
+    }
+    if (!_dirty && first == _first && last == _last) return;
+
+    // Recycle what left the view (or everything, when the rows must be filled again).
+    for (size_t i = 0; i < _shown.size();) {
+        const Shown& s = _shown[i];
+        if (_dirty || s.index < first || s.index > last) {
+            _pool.Recycle(s.node);
+            _shown[i] = _shown.back();
+            _shown.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    _dirty = false;
+    _first = first;
+    _last = last;
+    for (int index = first; index <= last; ++index) {
+        if (RowAt(index)) continue;
+        Vec2 at{0, -(padding + index * Pitch())};
+        bool reused = _pool.IdleCount(templ) > 0;
+        Node* row = _pool.Spawn(templ, content, at);
+        if (!row) return;  // logged by the pool
+        if (!reused) ++_built;
+        RectTransform& r = row->Rect();
+        r.anchorMin = {0, 1};
+        r.anchorMax = {1, 1};
+        r.pivot = {0.5f, 1};
+        r.sizeDelta = {-2 * padding, rowHeight};
+        r.anchoredPosition = at;
+        row->SetName("Row" + std::to_string(index));
+        _shown.push_back({index, row});
+        if (bindRow) bindRow(row, index);
+    }
+}
+
+void RecyclingList::ApplyProps(const nlohmann::json& props, PrefabContext& context) {
+    ScrollView::ApplyProps(props, context);
+    if (GetDirection() != Direction::Vertical) {
+        context.Error("a RecyclingList scrolls vertically");
+        SetDirection(Direction::Vertical);
+    }
+    SetRowCount(PropInt(props, "rowCount", _rowCount, context));
+    rowHeight = PropFloat(props, "rowHeight", rowHeight, context);
+    spacing = PropFloat(props, "spacing", spacing, context);
+    padding = PropFloat(props, "padding", padding, context);
+    if (rowHeight <= 0) {
+        context.Error("rowHeight must be above 0");
+        rowHeight = 1;
+    }
+    _templatePath = PropString(props, "rowTemplate", _templatePath, context);
+}
+
+void RecyclingList::Bind(PrefabBinder& binder) {
+    ScrollView::Bind(binder);
+    Node* templ = nullptr;
+    if (binder.Bind(this, _templatePath, templ)) {
+        // The template itself never shows; instances are made from its prefab source.
+        templ->SetActive(false);
+        _template.Set(templ);
+    }
+    _dirty = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// The wall clock the profile's day and reward checks read, replaceable in
+// tests. Time stamps are stored in the invariant form "MM/dd/yyyy HH:mm:ss"
+// holding a UTC time.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+
+struct CalendarDate {
+    int year = 0;
+    int month = 0;  // 1..12
+    int day = 0;    // 1..31
+    bool operator==(const CalendarDate&) const = default;
+};
+
+class GameClock {
+public:
+    // Seconds since the Unix epoch (UTC).
+    static std::time_t NowUtc();
+    // The local calendar date at `utc` (the device's time zone).
+    static CalendarDate LocalDate(std::time_t utc);
+    // Replaces the clock; null restores the system clock.
+    static void SetNowForTesting(std::function<std::time_t()> now);
+
+    static std::string FormatTimeStamp(std::time_t utc);
+    // nullopt for anything that is not exactly a valid "MM/dd/yyyy HH:mm:ss".
+    static std::optional<std::time_t> ParseTimeStamp(const std::string& text);
+
+private:
+    static inline std::function<std::time_t()> _now;
+};

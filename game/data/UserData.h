@@ -1,0 +1,146 @@
+// The player's profile. Each value is a property over the preference store:
+// the getter reads its key (the default when missing), the setter writes it at
+// once, so every read sees the last write and every write persists. Booleans
+// are stored as 1/0 and read true only for exactly 1.
+//
+// Besides the properties it runs the start-up checks (a new calendar day, the
+// daily reward), stores daily-task progress and, once the start-up consent
+// step is over, schedules the deferred data loading 2.5 s later.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/data/Configs.h"
+#include "game/data/FilterColor.h"
+#include "game/data/Singleton.h"
+
+namespace engine {
+class Prefs;
+}
+
+// Task id -> progress, in insertion order.
+using TaskProgress = std::vector<std::pair<int, int>>;
+
+class UserData : public Singleton<UserData> {
+public:
+    UserData();
+    const char* TypeName() const override { return "UserData"; }
+
+    static constexpr float INIT_DELAY_SECONDS = 2.5f;
+    static constexpr int DEFAULT_TASK_COUNT = 5;
+    // Full local date ("yyyy-MM-dd") of the last start on a new day. "today" keeps
+    // only the day of the month, which repeats every month; this key tells months apart.
+    static constexpr const char* TODAY_DATE = "todayDate";
+
+    // ---- persistent properties
+    bool IsReadyResume() const;
+    void SetIsReadyResume(bool v);
+    std::string CurrentVersion() const;
+    void SetCurrentVersion(const std::string& v);
+    int CurrentAvatarIndex() const;
+    void SetCurrentAvatarIndex(int v);
+    std::string UserName() const;
+    void SetUserName(const std::string& v);
+    bool IsRated() const;
+    void SetIsRated(bool v);
+    std::string TimeShowRate() const;
+    void SetTimeShowRate(const std::string& v);
+    bool IsMusic() const;
+    void SetIsMusic(bool v);
+    bool IsSound() const;
+    void SetIsSound(bool v);
+    bool IsShowTut() const;
+    void SetIsShowTut(bool v);
+    bool IsVibrate() const;
+    void SetIsVibrate(bool v);
+    std::string PlayerSkin() const;
+    void SetPlayerSkin(const std::string& v);
+    int NumWin() const;
+    void SetNumWin(int v);
+    int NumLose() const;
+    void SetNumLose(int v);
+    int SaveDressUpCount() const;
+    void SetSaveDressUpCount(int v);
+    std::string DailyRewardTime() const;
+    void SetDailyRewardTime(const std::string& v);
+    int DailyRewardCount() const;
+    void SetDailyRewardCount(int v);
+    bool IsClaimedDailyRewardNormal() const;
+    void SetIsClaimedDailyRewardNormal(bool v);
+    bool IsClaimedDailyRewardAds() const;
+    void SetIsClaimedDailyRewardAds(bool v);
+    int NumReset() const;
+    void SetNumReset(int v);
+    int NumMix() const;
+    void SetNumMix(int v);
+    int IndexCurLeaderboard() const;
+    void SetIndexCurLeaderboard(int v);
+    int StartLevelCount() const;
+    void SetStartLevelCount(int v);
+    bool IsNewUser() const;
+    void SetIsNewUser(bool v);
+    bool FirstInitTaskPerDay() const;
+    void SetFirstInitTaskPerDay(bool v);
+    int Today() const;
+    void SetToday(int v);
+    int UnClaimTaskLeft() const;
+    void SetUnClaimTaskLeft(int v);
+    bool IsClaimedTaskFull() const;
+    void SetIsClaimedTaskFull(bool v);
+    bool IsLogEventTop950() const;
+    void SetIsLogEventTop950(bool v);
+    bool IsLogEventTop900() const;
+    void SetIsLogEventTop900(bool v);
+    bool IsLogEventTop500() const;
+    void SetIsLogEventTop500(bool v);
+    bool IsLogEventTop100() const;
+    void SetIsLogEventTop100(bool v);
+    bool IsLogEventTop10() const;
+    void SetIsLogEventTop10(bool v);
+    int CountNotifyId() const;
+    void SetCountNotifyId(int v);
+    bool IsClaimAllTask() const;
+    void SetIsClaimAllTask(bool v);
+    // Diamonds. Every write, even of the same value, raises EventManager::UpdateGem.
+    float Gem() const;
+    void SetGem(float v);
+    // Class-level: reachable without the instance.
+    static int LanguageId();
+    static void SetLanguageId(int v);
+    // Class-level; changing it notifies nobody.
+    static int Heart();
+    static void SetHeart(int v);
+
+    // ---- in-memory, reset every start
+    bool IsTestDaily = false;
+    bool IsRemoveAds = false;
+    bool IsLockItemDone = false;
+    bool IsClickInputField = false;
+    int countActionPlayer = 1;
+    FilterColor currentColorFilter = FilterColor::None;
+    float currentAlphaFilter = 1.0f;
+
+    // ---- operations
+    // Schedules the deferred loading INIT_DELAY_SECONDS of game time from now.
+    void Init();
+    // The deferred loading itself: catalogue tabs, then item states, then the cosplay collection.
+    void LoadDeferredData();
+    // Times LoadDeferredData ran this run.
+    int DeferredLoadRuns() const { return _deferredLoadRuns; }
+    // New local calendar day since the last start: clears the day's task state and stores fresh progress.
+    void CheckNewDay();
+    // Reopens the daily reward once its time has come; closes it for good once every day is claimed.
+    void CheckCanReceiveDailyReward();
+    void SaveItemTaskProgress(const TaskProgress& tasks, const std::vector<int>& done);
+    TaskProgress LoadItemTaskProgress() const;
+
+    // The store the profile reads: the game's store, else a private in-memory one (logged once).
+    static engine::Prefs& Store();
+    // Between test cases.
+    static void ResetForTesting();
+
+private:
+    int _deferredLoadRuns = 0;
+};

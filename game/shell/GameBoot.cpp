@@ -1,0 +1,137 @@
+#include "game/shell/GameBoot.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/app/App.h"
+#include "engine/app/Log.h"
+#include "engine/platform/DesktopPlatform.h"
+#include "engine/resources/Prefab.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/Prefs.h"
+#include "engine/storage/SaveStore.h"
+#include "game/data/EventManager.h"
+#include "game/data/UserData.h"
+#include "game/data/WaifuHelper.h"
+#include "game/doll/GamePlay.h"
+#include "game/shell/ArtImage.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Home.h"
+#include "game/shell/LoadingUI.h"
+#include "game/shell/MainView.h"
+#include "game/shell/SFXManager.h"
+#include "game/shell/SwitchButton.h"
+#include "game/shell/TextValue.h"
+#include "game/shell/TouchManager.h"
+#include "game/shell/Transition.h"
+#include "sdk/FirebaseManager.h"
+#include "sdk/MediationManager.h"
+#include "sdk/NB_Settings.h"
+#include "sdk/SDKManager.h"
+#include "sdk/services/Services.h"
+
+namespace {
+
+constexpr const char* kTag = "GameBoot";
+
+// What the boot opened for this App (tests that set their own keep them).
+struct OpenedStores {
+    std::unique_ptr<engine::Prefs> prefs;
+    std::unique_ptr<engine::SaveStore> saves;
+    std::unique_ptr<engine::Platform> platform;
+};
+
+OpenedStores& Opened() {
+    static OpenedStores stores;
+    return stores;
+}
+
+void OpenStores(engine::App& app) {
+    OpenedStores& opened = Opened();
+    if (!engine::Prefs::Current()) {
+        opened.prefs = engine::Prefs::Open(app.DataDir());
+        engine::Prefs::SetCurrent(opened.prefs.get());
+    }
+    if (!engine::SaveStore::Current()) {
+        opened.saves = engine::SaveStore::Open(app.DataDir());
+        engine::SaveStore::SetCurrent(opened.saves.get());
+    }
+    if (!engine::Platform::Current()) {
+        const NimbrelSDK::NB_Settings& settings = NimbrelSDK::NB_Settings::Current();
+        engine::DesktopPlatformSettings platformSettings;
+        platformSettings.dataFolder = app.DataDir();
+        platformSettings.productName = settings.productName;
+        platformSettings.appVersion = settings.version;
+        opened.platform = std::make_unique<engine::DesktopPlatform>(platformSettings);
+        engine::Platform::SetCurrent(opened.platform.get());
+    }
+    app.AddQuitListener([] {
+        OpenedStores& stores = Opened();
+        if (engine::Prefs* prefs = engine::Prefs::Current())
+            prefs->Save();
+        if (engine::SaveStore* saves = engine::SaveStore::Current())
+            saves->Flush();
+        // The scene still runs its destructors after this; the profile then reads an in-memory store.
+        if (stores.prefs && engine::Prefs::Current() == stores.prefs.get())
+            engine::Prefs::SetCurrent(nullptr);
+        if (stores.saves && engine::SaveStore::Current() == stores.saves.get())
+            engine::SaveStore::SetCurrent(nullptr);
+        if (stores.platform && engine::Platform::Current() == stores.platform.get())
+            engine::Platform::SetCurrent(nullptr);
+        stores.prefs.reset();
+        stores.saves.reset();
+        stores.platform.reset();
+    });
+}
+
+}  // namespace
+
+bool GameBoot::BuildMainScene(engine::App& app) {
+    OpenStores(app);
+    std::string error;
+    std::unique_ptr<engine::Node> root = engine::Prefab::Instantiate(MAIN_SCENE, &error);
+    if (!root) {
+        LOG_ERROR(kTag, "the main scene cannot be built: %s", error.c_str());
+        return false;
+    }
+    app.GetScene().Root()->AddChild(std::move(root));
+    return true;
+}
+
+void GameBoot::RegisterTypes() {
+    using engine::Prefab;
+    Prefab::RegisterType<ArtImage>("ArtImage");
+    Prefab::RegisterType<GameManager>("GameManager");
+    Prefab::RegisterType<UserData>("UserData");
+    Prefab::RegisterType<EventManager>("EventManager");
+    Prefab::RegisterType<MainView>("MainView");
+    Prefab::RegisterType<SFXManager>("SFXManager");
+    Prefab::RegisterType<TouchManager>("TouchManager");
+    Prefab::RegisterType<LoadingUI>("LoadingUI");
+    Prefab::RegisterType<Transition>("Transition");
+    Prefab::RegisterType<Home>("Home");
+    Prefab::RegisterType<GamePlay>("GamePlay");
+    Prefab::RegisterType<Kurumi>("Kurumi");
+    Prefab::RegisterType<Kurisu>("Kurisu");
+    Prefab::RegisterType<Miku>("Miku");
+    Prefab::RegisterType<SwitchButton>("SwitchButton");
+    Prefab::RegisterType<TextValue>("TextValue");
+    Prefab::RegisterType<NimbrelSDK::SDKManager>("SDKManager");
+    Prefab::RegisterType<NimbrelSDK::FirebaseManager>("FirebaseManager");
+    Prefab::RegisterType<NimbrelSDK::MediationManager>("MediationManager");
+}
+
+void GameBoot::ResetForTesting() {
+    UserData::ResetForTesting();
+    Singleton<GameManager>::ResetForTesting();
+    Singleton<EventManager>::ResetForTesting();
+    Singleton<MainView>::ResetForTesting();
+    Singleton<SFXManager>::ResetForTesting();
+    Singleton<Home>::ResetForTesting();
+    Singleton<GamePlay>::ResetForTesting();
+    NimbrelSDK::MediationManager::ResetForTesting();
+    NimbrelSDK::FirebaseManager::ResetForTesting();
+    NimbrelSDK::SDKManager::ResetForTesting();
+    NimbrelSDK::Services::Reset();
+    NimbrelSDK::NB_Settings::Reset();
+}

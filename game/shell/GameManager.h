@@ -1,0 +1,62 @@
+// Boots the run: the first tracking events, the profile's start-up checks and
+// the first loading cover; then offers the transition cover, the
+// advertisement-before-continuing gate and a few screen facts.
+//
+// Boot, when the main scene comes up (the manager's first activation):
+//   new user -> not new, "first_open", version recorded; "session_start";
+//   daily-reward check; loading cover starts; new-day check.
+// First frame: the consent step. Until the consent form exists it takes the
+// "consent information could not be obtained" path: the tracking and remote
+// configuration layer starts, then UserData::Init.
+#pragma once
+
+#include <functional>
+
+#include "game/data/Singleton.h"
+
+class LoadingUI;
+class Transition;
+
+class GameManager : public Singleton<GameManager> {
+public:
+    static constexpr int TARGET_FRAME_RATE = 60;
+    // Screens at most this tall for their width are tablets.
+    static constexpr float TABLET_MAX_RATIO = 1.7f;
+
+    const char* TypeName() const override { return "GameManager"; }
+
+    // Runs `callback` after an interstitial when one is eligible, else at once (before returning).
+    void ShowLoadingAdsInter(bool isResume, std::function<void()> callback);
+
+    Transition* TransitionEffect() const { return _transition; }
+    LoadingUI* GetLoadingUI() const { return _loadingUI; }
+
+    float GetCanvasHeight() const;
+    float GetCanvasWidth() const;
+    bool IsDeviceTablet() const;
+    static bool IsTabletScreen(float width, float height);
+
+    void SetFirstTouched() { firstInteract = true; }
+    bool IsDoneLoading() const { return _isDoneLoading; }
+    void SetIsDoneLoading(bool done) { _isDoneLoading = done; }
+
+    // Taps on the home doll (counted by the tab paging).
+    int touchCount = 0;
+    // The player has interacted (or the tutorial was already done when loading ended).
+    bool firstInteract = false;
+
+    // The start-of-run steps; runs once, on the first activation.
+    void Boot();
+    // The consent step's outcome when no consent information can be had.
+    void OnConsentUnavailable();
+
+    void Bind(engine::PrefabBinder& binder) override;
+    void OnEnable() override;
+    void Start() override;
+
+private:
+    Transition* _transition = nullptr;
+    LoadingUI* _loadingUI = nullptr;
+    bool _booted = false;
+    bool _isDoneLoading = false;
+};

@@ -1,0 +1,27 @@
+// The home view: for now its mode buttons, each running the 2-second
+// transition into its play switch. The full home screen grows here.
+#pragma once
+
+#include "engine/ui/Button.h"
+#include "game/data/Singleton.h"
+#include "game/shell/FromToHome.h"
+
+class Home : public Singleton<Home> {
+public:
+    const char* TypeName() const override { return "Home"; }
+
+    void Show(bool isShow) { SetActive(isShow); }
+    // Refreshes the view for where the player comes from.
+    void ShowHome(FromToHome fromToHome) { _lastFrom = fromToHome; }
+    FromToHome LastFrom() const { return _lastFrom; }
+
+    void Bind(engine::PrefabBinder& binder) override;
+
+private:
+    void OnBattle();
+    void OnDressUp();
+
+    engine::Button* _btnBattle = nullptr;
+    engine::Button* _btnDressUp = nullptr;
+    FromToHome _lastFrom = FromToHome::Loading;
+};

@@ -1,0 +1,117 @@
+#include "game/shell/MainView.h"
+
+#include <functional>
+
+#include "engine/resources/Prefab.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
+#include "game/data/UserData.h"
+#include "game/data/WaifuHelper.h"
+#include "game/doll/GamePlay.h"
+#include "game/shell/Home.h"
+#include "game/shell/SFXManager.h"
+#include "sdk/SDKManager.h"
+
+namespace {
+
+void ForEachButton(engine::Node* node, const std::function<void(engine::Button*)>& fn) {
+    if (!node)
+        return;
+    if (auto* button = dynamic_cast<engine::Button*>(node))
+        fn(button);
+    for (size_t i = 0; i < node->ChildCount(); ++i)
+        ForEachButton(node->Child(i), fn);
+}
+
+}  // namespace
+
+void MainView::Bind(engine::PrefabBinder& binder) {
+    if (!Parent()) {
+        binder.Error("MainView must sit beside the views");
+        return;
+    }
+    binder.Bind(Parent(), "Home", _home);
+    binder.Bind(Parent(), "GamePlay", _gamePlay);
+}
+
+void MainView::Start() {
+    ShowHome(FromToHome::Loading);
+    // Hidden views included: every button of both views gets the press feedback.
+    auto press = [](engine::Button* button) { button->SetPressScale(BUTTON_PRESS_SCALE); };
+    ForEachButton(_home, press);
+    ForEachButton(_gamePlay, press);
+}
+
+void MainView::ShowHome(FromToHome fromToHome) {
+    _isShowHome = true;
+    if (_home)
+        _home->Show(true);
+    if (_gamePlay)
+        _gamePlay->Show(false);
+    if (_home)
+        _home->ShowHome(fromToHome);
+    _musicType = Configs::MUSIC_TYPE::HOMEGAMEPLAY;
+    UserData* user = UserData::Instance();
+    if (user && user->IsMusic())
+        SwitchMusic();
+}
+
+void MainView::SwitchMusic() {
+    SFXManager* sfx = SFXManager::Instance();
+    if (!sfx)
+        return;
+    _musicSequence.Kill();
+    _musicSequence = engine::Sequence::Create();
+    _musicSequence.AppendCallback([sfx] {
+        if (Miku* miku = Miku::Instance())
+            miku->FadeOutAudio(sfx->BgMusic(), MUSIC_FADE_OUT_SECONDS);
+    });
+    _musicSequence.AppendInterval(MUSIC_FADE_OUT_SECONDS);
+    _musicSequence.AppendCallback([this, sfx] {
+        sfx->PlayMusic(_musicType);
+        if (Miku* miku = Miku::Instance())
+            miku->FadeInAudio(sfx->BgMusic(), MUSIC_FADE_IN_SECONDS);
+    });
+    _musicSequence.SetTarget(this);
+}
+
+void MainView::ShowDressUp() {
+    _isShowHome = false;
+    SendStartLevelEvent();
+    ShowPlay(Configs::GAME_MODE::DRESS_UP);
+}
+
+void MainView::ShowBattle() {
+    _isShowHome = false;
+    ShowPlay(Configs::GAME_MODE::BATTLE);
+    SendStartLevelEvent();
+    // The collapsible banner is asked for here once the banner layer exists.
+}
+
+void MainView::ShowCosplay() {
+    _isShowHome = false;
+    // The cosplay catalogue hides here once it exists.
+    ShowPlay(Configs::GAME_MODE::COSPLAY);
+}
+
+void MainView::ShowPlay(Configs::GAME_MODE mode) {
+    if (_home)
+        _home->Show(false);
+    if (_gamePlay) {
+        _gamePlay->Show(true);
+        _gamePlay->SetGameMode(mode);
+    }
+}
+
+void MainView::SendStartLevelEvent() {
+    UserData* user = UserData::Instance();
+    if (!user)
+        return;
+    int count = user->StartLevelCount();
+    if (count == 0 || count == user->NumWin()) {
+        ++count;
+        user->SetStartLevelCount(count);
+    }
+    if (count >= 1 && count <= MAX_START_LEVEL_EVENT)
+        NimbrelSDK::SDKManager::AddTrackingEvent("start_level_" + std::to_string(count));
+}

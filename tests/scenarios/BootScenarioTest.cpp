@@ -1,0 +1,118 @@
+// The game booted headless from a fresh data folder, played by node path, then
+// started again on the same folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/storage/Prefs.h"
+#include "engine/testing/GameDriver.h"
+#include "game/GameSetup.h"
+#include "game/shell/GameBoot.h"
+#include "sdk/NB_Settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BootScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        GameBoot::ResetForTesting();
+        _dir = fs::temp_directory_path() / ("doll-boot-" + std::to_string(std::random_device{}()));
+        fs::create_directories(_dir);
+    }
+    void TearDown() override {
+        GameBoot::ResetForTesting();
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+    }
+
+    std::unique_ptr<engine::GameDriver> Start() {
+        GameBoot::ResetForTesting();
+        engine::GameDriver::Options options;
+        options.scene = "Main";
+        options.dataDir = _dir.string();
+        auto driver = std::make_unique<engine::GameDriver>(options);
+        EXPECT_TRUE(driver->Boot()) << driver->Error();
+        return driver;
+    }
+
+    // Event names of the analytics log, oldest first.
+    std::vector<std::string> LoggedEvents() const {
+        std::vector<std::string> names;
+        std::ifstream in(_dir / "analytics" / "events.jsonl");
+        std::string line;
+        while (std::getline(in, line)) {
+            auto event = nlohmann::json::parse(line, nullptr, false);
+            if (event.is_object() && event.contains("name"))
+                names.push_back(event["name"].get<std::string>());
+        }
+        return names;
+    }
+    static int Count(const std::vector<std::string>& names, const std::string& name) {
+        return static_cast<int>(std::count(names.begin(), names.end(), name));
+    }
+
+    fs::path _dir;
+};
+
+TEST_F(BootScenario, FirstRunReachesThePlayScreenAndASecondRunIsNoLongerNew) {
+    {
+        auto game = Start();
+        ASSERT_TRUE(game->Visible("Main/LoadingUI"));
+        // The cover takes the press: nothing beneath it reacts.
+        game->Step(1.0);
+        EXPECT_TRUE(game->Tap("Main/Home/BtnBattle"));
+        game->Step(2.5);
+        EXPECT_FALSE(game->Visible("Main/GamePlay"));
+
+        game->Step(8.0);
+        EXPECT_FALSE(game->Visible("Main/LoadingUI"));
+        EXPECT_TRUE(game->Visible("Main/Home"));
+        ASSERT_TRUE(game->Tap("Main/Home/BtnBattle"));
+        EXPECT_TRUE(game->Visible("Main/Transition"));
+        game->Step(2.5);
+        EXPECT_TRUE(game->Visible("Main/GamePlay"));
+        EXPECT_FALSE(game->Visible("Main/Home"));
+        EXPECT_FALSE(game->Visible("Main/Transition"));
+        EXPECT_EQ(game->TextOf("Main/GamePlay/TxtMode"), "Battle");
+
+        // Back home through the ad gate (no interstitial yet: at once), then into dress-up.
+        ASSERT_TRUE(game->Tap("Main/GamePlay/BtnBack"));
+        EXPECT_TRUE(game->Visible("Main/Home"));
+        ASSERT_TRUE(game->Tap("Main/Home/BtnDressUp"));
+        game->Step(2.5);
+        EXPECT_EQ(game->TextOf("Main/GamePlay/TxtMode"), "Dress Up");
+    }
+    {
+        auto prefs = engine::Prefs::Open(_dir.string());
+        EXPECT_EQ(prefs->GetInt("isNewUser", 7), 0);
+        EXPECT_EQ(prefs->GetString("currentVersion"), NimbrelSDK::NB_Settings::Current().version);
+        EXPECT_FALSE(prefs->GetString("currentVersion").empty());
+        EXPECT_EQ(prefs->GetInt("startLevelCount"), 1);
+        EXPECT_EQ(prefs->GetInt("isNewUserAOA", 7), 0);
+    }
+    const auto first = LoggedEvents();
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first[0], "first_open");
+    EXPECT_EQ(first[1], "session_start");
+    EXPECT_EQ(Count(first, "start_level_1"), 2);  // battle, then dress-up before any win
+
+    {
+        auto game = Start();
+        game->Step(11.0);
+        EXPECT_TRUE(game->Visible("Main/Home"));
+    }
+    const auto both = LoggedEvents();
+    EXPECT_EQ(Count(both, "first_open"), 1);
+    EXPECT_EQ(Count(both, "session_start"), 2);
+}
+
+}  // namespace
