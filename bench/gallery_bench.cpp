@@ -44,7 +44,8 @@ struct RecordedGallery {
         Random::Engine().Seed(1);
         scene.SetCanvasSize(kCanvas);
         std::unique_ptr<Node> root = Prefab::Instantiate("WidgetGallery");
-        if (root) gallery = dynamic_cast<WidgetGallery*>(scene.Root()->AddChild(std::move(root)));
+        if (root)
+            gallery = dynamic_cast<WidgetGallery*>(scene.Root()->AddChild(std::move(root)));
         Frame();
     }
     ~RecordedGallery() {
@@ -62,7 +63,8 @@ struct RecordedGallery {
     }
     void Settle(int page) {
         gallery->ShowPage(page, false);
-        for (int i = 0; i < 120; ++i) Frame();  // every text rasterised, the pool filled
+        for (int i = 0; i < 120; ++i)
+            Frame();  // every text rasterised, the pool filled
     }
 };
 
@@ -74,11 +76,14 @@ void BM_GalleryFrameRecording(benchmark::State& state) {
         return;
     }
     g.Settle(static_cast<int>(state.range(0)));
-    for (auto _ : state) g.Frame();
+    for (auto _ : state)
+        g.Frame();
     state.SetLabel(WidgetGallery::PageNames()[state.range(0)]);
     state.counters["draw_calls"] = static_cast<double>(g.device.Calls().size());
 }
-BENCHMARK(BM_GalleryFrameRecording)->DenseRange(0, WidgetGallery::kPageCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GalleryFrameRecording)
+    ->DenseRange(0, WidgetGallery::kPageCount - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_GalleryListScrollingRecording(benchmark::State& state) {
     SetLogLevel(LogLevel::Warning);
@@ -95,7 +100,8 @@ void BM_GalleryListScrollingRecording(benchmark::State& state) {
     float position = 1.0f;
     for (auto _ : state) {
         position -= step;
-        if (position < 0) position = 1.0f;
+        if (position < 0)
+            position = 1.0f;
         list->SetNormalizedPosition(position);
         g.Frame();
     }
@@ -124,14 +130,18 @@ void BM_GalleryFrameSoftware(benchmark::State& state) {
         app.RunFrame(kDt);
         auto* gallery = app.GetScene().Root()->FindAs<WidgetGallery>("WidgetGallery");
         gallery->ShowPage(static_cast<int>(state.range(0)), false);
-        for (int i = 0; i < 60; ++i) app.RunFrame(kDt);
-        for (auto _ : state) app.RunFrame(kDt);
+        for (int i = 0; i < 60; ++i)
+            app.RunFrame(kDt);
+        for (auto _ : state)
+            app.RunFrame(kDt);
         state.SetLabel(WidgetGallery::PageNames()[state.range(0)]);
         TweenManager::Instance().KillAll();
     }
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
 }
-BENCHMARK(BM_GalleryFrameSoftware)->DenseRange(0, WidgetGallery::kPageCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GalleryFrameSoftware)
+    ->DenseRange(0, WidgetGallery::kPageCount - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

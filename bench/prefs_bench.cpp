@@ -84,9 +84,8 @@ void BM_SaveStoreSaveEnqueue(benchmark::State& state) {
     nlohmann::json object = GalleryObject(static_cast<int>(state.range(0)));
     for (auto _ : state)
         store->Save("GalleryData", object);
-    state.PauseTiming();
+    // Outside the timed loop already (pausing after the loop is refused by the library).
     store->Flush();
-    state.ResumeTiming();
 }
 BENCHMARK(BM_SaveStoreSaveEnqueue)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 

@@ -8,7 +8,7 @@
 #include "engine/app/App.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/Prefs.h"
-#include "sdk/NB_Config.h"
+#include "sdk/MediationManager.h"
 #include "sdk/NB_Data.h"
 #include "sdk/NB_Utils.h"
 #include "sdk/SDKManager.h"
@@ -273,10 +273,8 @@ void FirebaseManager::DecideLoadingScreen() {
     auto decrease = decreaseTimeLoading;
     if (!decrease)
         return;
-    engine::Prefs* prefs = engine::Prefs::Current();
-    const bool isNewUser = prefs && NB_Utils::IntToBool(prefs->GetInt(NB_Config::IS_NEW_USER_AOA, 1));
     if (!NB_Data::GetBoolData("show_open_ads") ||
-        (isNewUser && !NB_Data::GetBoolData("show_open_ads_first_open"))) {
+        (MediationManager::IsNewUserAOA() && !NB_Data::GetBoolData("show_open_ads_first_open"))) {
         decrease(LOADING_DECREASE_SECONDS, false);
     }
 }

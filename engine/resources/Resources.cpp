@@ -11,39 +11,13 @@
 
 #include "engine/app/Log.h"
 #include "engine/render/Png.h"
+#include "engine/resources/JsonLimits.h"
 
 namespace engine {
 namespace {
 
 constexpr const char* kTag = "Resources";
-constexpr int kMaxJsonDepth = 64;
 Resources* gCurrent = nullptr;
-
-// The JSON library recurses without a limit; reject deep documents before parsing.
-bool DepthWithin(const std::string& text, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 std::string FileName(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -53,7 +27,8 @@ std::string FileName(const std::string& path) {
 // Parses with the depth limit; a discarded value on any failure.
 nlohmann::json ParseLimited(const std::vector<uint8_t>& bytes) {
     std::string text(bytes.begin(), bytes.end());
-    if (!DepthWithin(text, kMaxJsonDepth)) return nlohmann::json(nlohmann::json::value_t::discarded);
+    if (!JsonDepthWithin(text))
+        return nlohmann::json(nlohmann::json::value_t::discarded);
     return nlohmann::json::parse(text, nullptr, false);
 }
 
@@ -69,7 +44,8 @@ bool ReadInt(const nlohmann::json& j, int& out) {
     }
     if (j.is_number_float()) {
         double v = j.get<double>();
-        if (v != std::floor(v) || v < INT32_MIN || v > INT32_MAX) return false;
+        if (v != std::floor(v) || v < INT32_MIN || v > INT32_MAX)
+            return false;
         out = static_cast<int>(v);
         return true;
     }
@@ -77,9 +53,11 @@ bool ReadInt(const nlohmann::json& j, int& out) {
 }
 
 bool ReadFloats(const nlohmann::json& j, float* out, size_t count) {
-    if (!j.is_array() || j.size() != count) return false;
+    if (!j.is_array() || j.size() != count)
+        return false;
     for (size_t i = 0; i < count; ++i) {
-        if (!j[i].is_number()) return false;
+        if (!j[i].is_number())
+            return false;
         out[i] = j[i].get<float>();
     }
     return true;
@@ -90,8 +68,10 @@ bool HasParentSegment(const std::string& rel) {
     while (start <= rel.size()) {
         size_t slash = rel.find('/', start);
         size_t end = slash == std::string::npos ? rel.size() : slash;
-        if (rel.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-        if (slash == std::string::npos) break;
+        if (rel.compare(start, end - start, "..") == 0 && end - start == 2)
+            return true;
+        if (slash == std::string::npos)
+            break;
         start = slash + 1;
     }
     return false;
@@ -102,23 +82,31 @@ constexpr Sint64 kMaxFileBytes = Sint64{512} << 20;
 
 }  // namespace
 
-Resources::Resources(std::string assetRoot, RenderDevice* device) : _assetRoot(std::move(assetRoot)), _device(device) {
-    while (!_assetRoot.empty() && _assetRoot.back() == '/') _assetRoot.pop_back();
+Resources::Resources(std::string assetRoot, RenderDevice* device)
+    : _assetRoot(std::move(assetRoot)), _device(device) {
+    while (!_assetRoot.empty() && _assetRoot.back() == '/')
+        _assetRoot.pop_back();
 }
 
 Resources::~Resources() {
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gCurrent == this)
+        gCurrent = nullptr;
 }
 
-Resources* Resources::Current() { return gCurrent; }
-void Resources::SetCurrent(Resources* resources) { gCurrent = resources; }
+Resources* Resources::Current() {
+    return gCurrent;
+}
+void Resources::SetCurrent(Resources* resources) {
+    gCurrent = resources;
+}
 
 std::string Resources::NormalizePath(std::string_view path) {
     std::string out;
     out.reserve(path.size());
     for (char c : path) {
         char ch = c == '\\' ? '/' : c;
-        if (ch == '/' && (out.empty() || out.back() == '/')) continue;
+        if (ch == '/' && (out.empty() || out.back() == '/'))
+            continue;
         out.push_back(ch);
     }
     // Drop "./" segments.
@@ -128,10 +116,12 @@ std::string Resources::NormalizePath(std::string_view path) {
         size_t slash = out.find('/', start);
         std::string part = out.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!part.empty() && part != ".") {
-            if (!cleaned.empty()) cleaned.push_back('/');
+            if (!cleaned.empty())
+                cleaned.push_back('/');
             cleaned += part;
         }
-        if (slash == std::string::npos) break;
+        if (slash == std::string::npos)
+            break;
         start = slash + 1;
     }
     return cleaned;
@@ -141,7 +131,8 @@ std::string Resources::FullPath(const std::string& rel) const {
     return _assetRoot.empty() ? rel : _assetRoot + "/" + rel;
 }
 
-std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view fileWithExtension, bool logMissing) {
+std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view fileWithExtension,
+                                                         bool logMissing) {
     std::string rel = NormalizePath(fileWithExtension);
     // Paths climbing out of the asset folder are refused.
     if (HasParentSegment(rel)) {
@@ -151,9 +142,11 @@ std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view fileWi
     std::string full = FullPath(rel);
     // A folder opens as a file on desktop systems and reports a nonsense size.
     std::error_code ec;
-    SDL_RWops* rw = rel.empty() || std::filesystem::is_directory(full, ec) ? nullptr : SDL_RWFromFile(full.c_str(), "rb");
+    SDL_RWops* rw =
+        rel.empty() || std::filesystem::is_directory(full, ec) ? nullptr : SDL_RWFromFile(full.c_str(), "rb");
     if (!rw) {
-        if (logMissing) LOG_ERROR(kTag, "missing resource '%s'", rel.c_str());
+        if (logMissing)
+            LOG_ERROR(kTag, "missing resource '%s'", rel.c_str());
         return std::nullopt;
     }
     std::vector<uint8_t> data;
@@ -163,7 +156,8 @@ std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view fileWi
         LOG_ERROR(kTag, "resource '%s' is too large (%lld bytes)", rel.c_str(), static_cast<long long>(size));
         return std::nullopt;
     }
-    if (size > 0) data.reserve(static_cast<size_t>(size));
+    if (size > 0)
+        data.reserve(static_cast<size_t>(size));
     uint8_t buffer[16384];
     size_t n;
     while ((n = SDL_RWread(rw, buffer, 1, sizeof buffer)) > 0) {
@@ -181,9 +175,11 @@ std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view fileWi
 std::optional<std::string> Resources::LoadText(std::string_view path) {
     std::string rel = NormalizePath(path);
     for (const char* ext : {".json", ".txt", ""}) {
-        if (*ext == '\0' && rel.find('.') == std::string::npos) continue;
+        if (*ext == '\0' && rel.find('.') == std::string::npos)
+            continue;
         auto bytes = LoadBytes(rel + ext, false);
-        if (bytes) return std::string(bytes->begin(), bytes->end());
+        if (bytes)
+            return std::string(bytes->begin(), bytes->end());
     }
     LOG_ERROR(kTag, "missing text resource '%s'", rel.c_str());
     return std::nullopt;
@@ -191,8 +187,9 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
 
 std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
     std::optional<std::string> text = LoadText(path);
-    if (!text) return std::nullopt;
-    if (!DepthWithin(*text, kMaxJsonDepth)) {
+    if (!text)
+        return std::nullopt;
+    if (!JsonDepthWithin(*text)) {
         LOG_ERROR(kTag, "'%s' nests deeper than %d levels", std::string(path).c_str(), kMaxJsonDepth);
         return std::nullopt;
     }
@@ -206,13 +203,16 @@ std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
 
 bool Resources::Exists(std::string_view path) {
     std::string rel = NormalizePath(path);
-    if (rel.empty() || HasParentSegment(rel)) return false;
+    if (rel.empty() || HasParentSegment(rel))
+        return false;
     IndexAtlases();
-    if (_atlasIndex.count(rel)) return true;
+    if (_atlasIndex.count(rel))
+        return true;
     for (const char* ext : {".png", ".json", ".txt", ""}) {
         std::string full = FullPath(rel + ext);
         std::error_code ec;
-        if (std::filesystem::is_directory(full, ec)) continue;
+        if (std::filesystem::is_directory(full, ec))
+            continue;
         SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
         if (rw) {
             SDL_RWclose(rw);
@@ -223,10 +223,12 @@ bool Resources::Exists(std::string_view path) {
 }
 
 void Resources::IndexAtlases() {
-    if (_indexed) return;
+    if (_indexed)
+        return;
     _indexed = true;
     auto bytes = LoadBytes("atlases/index.json", false);
-    if (!bytes) return;  // no baked atlases: loose files only
+    if (!bytes)
+        return;  // no baked atlases: loose files only
     nlohmann::json index = ParseLimited(*bytes);
     if (!index.is_object() || !index.contains("pages") || !index["pages"].is_array()) {
         LOG_ERROR(kTag, "atlases/index.json is malformed: expected {\"pages\": [...]}");
@@ -243,10 +245,11 @@ void Resources::IndexAtlases() {
 
 void Resources::IndexPage(const std::string& pageFile) {
     auto pageBytes = LoadBytes(pageFile);
-    if (!pageBytes) return;
+    if (!pageBytes)
+        return;
     nlohmann::json page = ParseLimited(*pageBytes);
-    if (!page.is_object() || !page.contains("image") || !page["image"].is_string() || !page.contains("sprites") ||
-        !page["sprites"].is_object()) {
+    if (!page.is_object() || !page.contains("image") || !page["image"].is_string() ||
+        !page.contains("sprites") || !page["sprites"].is_object()) {
         LOG_ERROR(kTag, "atlas page '%s' is malformed: needs \"image\" and \"sprites\"", pageFile.c_str());
         return;
     }
@@ -291,7 +294,8 @@ void Resources::IndexPage(const std::string& pageFile) {
             bad("border must be [left, bottom, right, top], none negative");
             continue;
         }
-        if (_atlasIndex.count(path)) LOG_WARN(kTag, "sprite '%s' is on two atlas pages; '%s' wins", path.c_str(), pageFile.c_str());
+        if (_atlasIndex.count(path))
+            LOG_WARN(kTag, "sprite '%s' is on two atlas pages; '%s' wins", path.c_str(), pageFile.c_str());
         _atlasIndex[path] = e;
     }
 }
@@ -299,25 +303,30 @@ void Resources::IndexPage(const std::string& pageFile) {
 TexturePtr Resources::LoadPage(const std::string& file, bool logMissing) {
     auto it = _pages.find(file);
     if (it != _pages.end()) {
-        if (TexturePtr live = it->second.lock()) return live;
+        if (TexturePtr live = it->second.lock())
+            return live;
     }
     auto bytes = LoadBytes(file, logMissing);
-    if (!bytes) return nullptr;
+    if (!bytes)
+        return nullptr;
     std::optional<PixelBuffer> pixels = DecodePng(bytes->data(), bytes->size(), file);
-    if (!pixels) return nullptr;
+    if (!pixels)
+        return nullptr;
     TexturePtr texture;
     if (_device) {
         texture = _device->CreateTexture(*pixels, file);
     } else {
         texture = std::make_shared<Texture>(nullptr, 0, pixels->width, pixels->height, file);
     }
-    if (texture) _pages[file] = texture;
+    if (texture)
+        _pages[file] = texture;
     return texture;
 }
 
 SpritePtr Resources::LoadSprite(std::string_view path) {
     std::string rel = NormalizePath(path);
-    if (auto it = _sprites.find(rel); it != _sprites.end()) return it->second;
+    if (auto it = _sprites.find(rel); it != _sprites.end())
+        return it->second;
     IndexAtlases();
     auto sprite = std::make_shared<Sprite>();
     sprite->path = rel;
@@ -325,7 +334,8 @@ SpritePtr Resources::LoadSprite(std::string_view path) {
     if (auto it = _atlasIndex.find(rel); it != _atlasIndex.end()) {
         const AtlasEntry& e = it->second;
         sprite->texture = LoadPage(e.page, true);
-        if (!sprite->texture) return nullptr;
+        if (!sprite->texture)
+            return nullptr;
         const Texture& page = *sprite->texture;
         if (e.region.x + e.region.w > page.Width() || e.region.y + e.region.h > page.Height()) {
             LOG_ERROR(kTag, "sprite '%s' lies outside its page '%s' (%dx%d)", rel.c_str(), e.page.c_str(),
@@ -350,7 +360,8 @@ SpritePtr Resources::LoadSprite(std::string_view path) {
             return nullptr;
         }
         sprite->region = RectI{0, 0, sprite->texture->Width(), sprite->texture->Height()};
-        if (hasExtension) sprite->name = FileName(rel.substr(0, rel.size() - 4));
+        if (hasExtension)
+            sprite->name = FileName(rel.substr(0, rel.size() - 4));
     }
     _sprites[rel] = sprite;
     return sprite;
@@ -358,29 +369,35 @@ SpritePtr Resources::LoadSprite(std::string_view path) {
 
 std::vector<SpritePtr> Resources::LoadAllSprites(std::string_view folder) {
     std::string prefix = NormalizePath(folder);
-    if (!prefix.empty()) prefix += "/";
+    if (!prefix.empty())
+        prefix += "/";
     IndexAtlases();
     // Names are byte-wise sorted, so "Item10" comes before "Item2": content numbers its files with zeros.
     std::set<std::string> names;
     for (auto it = _atlasIndex.lower_bound(prefix); it != _atlasIndex.end(); ++it) {
-        if (it->first.compare(0, prefix.size(), prefix) != 0) break;
-        if (it->first.find('/', prefix.size()) == std::string::npos) names.insert(it->first);
+        if (it->first.compare(0, prefix.size(), prefix) != 0)
+            break;
+        if (it->first.find('/', prefix.size()) == std::string::npos)
+            names.insert(it->first);
     }
     // Loose PNGs beside the atlases (desktop folders; an APK lists only atlases).
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::path(_assetRoot.empty() ? "." : _assetRoot) / prefix;
     if (!HasParentSegment(prefix) && std::filesystem::is_directory(dir, ec)) {
         for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-            if (!entry.is_regular_file(ec) || entry.path().extension() != ".png") continue;
+            if (!entry.is_regular_file(ec) || entry.path().extension() != ".png")
+                continue;
             names.insert(prefix + entry.path().stem().string());
         }
     }
     std::vector<SpritePtr> out;
     out.reserve(names.size());
     for (const auto& n : names) {
-        if (SpritePtr s = LoadSprite(n)) out.push_back(std::move(s));
+        if (SpritePtr s = LoadSprite(n))
+            out.push_back(std::move(s));
     }
-    if (out.empty()) LOG_WARN(kTag, "no sprites in folder '%s'", std::string(folder).c_str());
+    if (out.empty())
+        LOG_WARN(kTag, "no sprites in folder '%s'", std::string(folder).c_str());
     return out;
 }
 

@@ -8,18 +8,22 @@
 
 namespace engine {
 
-RecyclingList::RecyclingList(std::string name) : ScrollView(std::move(name)) { SetDirection(Direction::Vertical); }
+RecyclingList::RecyclingList(std::string name) : ScrollView(std::move(name)) {
+    SetDirection(Direction::Vertical);
+}
 
 void RecyclingList::SetRowCount(int count) {
     count = std::max(0, count);
-    if (count == _rowCount) return;
+    if (count == _rowCount)
+        return;
     _rowCount = count;
     _dirty = true;
 }
 
 Node* RecyclingList::RowAt(int index) const {
     for (const Shown& s : _shown) {
-        if (s.index == index) return s.node;
+        if (s.index == index)
+            return s.node;
     }
     return nullptr;
 }
@@ -32,7 +36,8 @@ void RecyclingList::Layout() {
 void RecyclingList::Refresh() {
     Node* content = Content();
     Node* templ = _template.Get();
-    if (!content || !templ) return;
+    if (!content || !templ)
+        return;
 
     // The content hangs from the viewport's top edge and is as tall as every row.
     RectTransform& rt = content->Rect();
@@ -43,19 +48,23 @@ void RecyclingList::Refresh() {
         rt.pivot = {0.5f, 1};
         rt.anchoredPosition.x = 0;
     }
-    if (!(rt.sizeDelta == Vec2{0, height})) rt.sizeDelta = {0, height};
+    if (!(rt.sizeDelta == Vec2{0, height}))
+        rt.sizeDelta = {0, height};
 
     // How far the content has scrolled up past the viewport's top; negative while pulled down.
     float scrolled = rt.anchoredPosition.y;
     float view = LocalRect().h;
     int first = 0, last = -1;
     if (_rowCount > 0 && view > 0) {
-        first = static_cast<int>(std::floor((scrolled - padding) / Pitch()));
-        last = static_cast<int>(std::floor((scrolled + view - padding) / Pitch()));
+        // Row k covers [padding + k * pitch, + rowHeight] from the content's top; in view
+        // when it overlaps [scrolled, scrolled + view].
+        first = static_cast<int>(std::floor((scrolled - padding - rowHeight) / Pitch())) + 1;
+        last = static_cast<int>(std::ceil((scrolled + view - padding) / Pitch())) - 1;
         first = std::clamp(first, 0, _rowCount - 1);
         last = std::clamp(last, 0, _rowCount - 1);
     }
-    if (!_dirty && first == _first && last == _last) return;
+    if (!_dirty && first == _first && last == _last)
+        return;
 
     // Recycle what left the view (or everything, when the rows must be filled again).
     for (size_t i = 0; i < _shown.size();) {
@@ -72,12 +81,15 @@ void RecyclingList::Refresh() {
     _first = first;
     _last = last;
     for (int index = first; index <= last; ++index) {
-        if (RowAt(index)) continue;
+        if (RowAt(index))
+            continue;
         Vec2 at{0, -(padding + index * Pitch())};
         bool reused = _pool.IdleCount(templ) > 0;
         Node* row = _pool.Spawn(templ, content, at);
-        if (!row) return;  // logged by the pool
-        if (!reused) ++_built;
+        if (!row)
+            return;  // logged by the pool
+        if (!reused)
+            ++_built;
         RectTransform& r = row->Rect();
         r.anchorMin = {0, 1};
         r.anchorMax = {1, 1};
@@ -86,7 +98,8 @@ void RecyclingList::Refresh() {
         r.anchoredPosition = at;
         row->SetName("Row" + std::to_string(index));
         _shown.push_back({index, row});
-        if (bindRow) bindRow(row, index);
+        if (bindRow)
+            bindRow(row, index);
     }
 }
 

@@ -25,7 +25,8 @@ public:
 
     int RowCount() const { return _rowCount; }
     void SetRowCount(int count);
-    // Canvas units: each row's height, the gap between rows, and the space above the first and below the last.
+    // Canvas units: each row's height, the gap between rows, and the space above the first and below the
+    // last.
     float rowHeight = 120;
     float spacing = 12;
     float padding = 16;
@@ -41,7 +42,8 @@ public:
     int BuiltRows() const { return _built; }
 
     void Layout() override;
-    // ScrollView props plus rowCount, rowHeight, spacing, padding, rowTemplate (child path, default "RowTemplate").
+    // ScrollView props plus rowCount, rowHeight, spacing, padding, rowTemplate (child path, default
+    // "RowTemplate").
     void ApplyProps(const nlohmann::json& props, PrefabContext& context) override;
     void Bind(PrefabBinder& binder) override;
 

@@ -43,7 +43,8 @@ bool InsideStar(float x, float y) {
     bool inside = false;
     for (size_t i = 0, j = kPoints.size() - 1; i < kPoints.size(); j = i++) {
         const Vec2 &a = kPoints[i], &b = kPoints[j];
-        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
     }
     return inside;
 }
@@ -87,7 +88,8 @@ PixelBuffer RasteriseRounded(int r, int margin, float soft) {
     float half = n * 0.5f - margin;
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
-            float d = RoundedBoxDistance(x + 0.5f - n * 0.5f, y + 0.5f - n * 0.5f, half, half, static_cast<float>(r));
+            float d = RoundedBoxDistance(x + 0.5f - n * 0.5f, y + 0.5f - n * 0.5f, half, half,
+                                         static_cast<float>(r));
             out.At(x, y)[3] = static_cast<uint8_t>(EdgeAlpha(d, soft) * 255.0f + 0.5f);
         }
     }
@@ -128,18 +130,23 @@ PixelBuffer RasteriseFixed(SampleShape::Shape shape, int w, int h, float radiusP
                     float u = (x + 0.5f - rx) / (rx - inset), v = (y + 0.5f - ry) / (ry - inset);
                     float d = (std::sqrt(u * u + v * v) - 1) * (rMin - inset);
                     float a = EdgeAlpha(d + 0.5f, soft);
-                    if (ring) a = std::min(a, EdgeAlpha(-(d + rMin * 0.28f), soft));
+                    if (ring)
+                        a = std::min(a, EdgeAlpha(-(d + rMin * 0.28f), soft));
                     out.At(x, y)[3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
                 }
             }
             return out;
         }
-        case SampleShape::Shape::Star: return Supersample(w, h, InsideStar);
-        case SampleShape::Shape::Heart: return Supersample(w, h, InsideHeart);
+        case SampleShape::Shape::Star:
+            return Supersample(w, h, InsideStar);
+        case SampleShape::Shape::Heart:
+            return Supersample(w, h, InsideHeart);
         case SampleShape::Shape::Diamond:
             return Supersample(w, h, [](float x, float y) { return std::fabs(x) + std::fabs(y) <= 1; });
-        case SampleShape::Shape::Pill: return RasteriseBox(w, h, std::min(w, h) * 0.5f, soft);
-        case SampleShape::Shape::Rounded: break;
+        case SampleShape::Shape::Pill:
+            return RasteriseBox(w, h, std::min(w, h) * 0.5f, soft);
+        case SampleShape::Shape::Rounded:
+            break;
     }
     return RasteriseBox(w, h, radiusPx, soft);
 }
@@ -157,15 +164,18 @@ template <typename Raster>
 SpritePtr MakeSprite(RenderDevice& device, const CacheKey& key, Raster raster, const std::string& name) {
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) {
-        if (SpritePtr live = it->second.lock()) return live;
+        if (SpritePtr live = it->second.lock())
+            return live;
     }
     // Forget the dead entries now and then, so the map stays as small as what is on screen.
     if (cache.size() > 64) {
-        for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
+        for (auto it = cache.begin(); it != cache.end();)
+            it = it->second.expired() ? cache.erase(it) : std::next(it);
     }
     PixelBuffer pixels = raster();
     TexturePtr texture = device.CreateTexture(pixels, name);
-    if (!texture) return nullptr;
+    if (!texture)
+        return nullptr;
     auto sprite = std::make_shared<Sprite>();
     sprite->name = name;
     sprite->path = name;
@@ -177,13 +187,20 @@ SpritePtr MakeSprite(RenderDevice& device, const CacheKey& key, Raster raster, c
 
 const char* ShapeName(SampleShape::Shape shape) {
     switch (shape) {
-        case SampleShape::Shape::Rounded: return "rounded";
-        case SampleShape::Shape::Pill: return "pill";
-        case SampleShape::Shape::Circle: return "circle";
-        case SampleShape::Shape::Ring: return "ring";
-        case SampleShape::Shape::Star: return "star";
-        case SampleShape::Shape::Heart: return "heart";
-        case SampleShape::Shape::Diamond: return "diamond";
+        case SampleShape::Shape::Rounded:
+            return "rounded";
+        case SampleShape::Shape::Pill:
+            return "pill";
+        case SampleShape::Shape::Circle:
+            return "circle";
+        case SampleShape::Shape::Ring:
+            return "ring";
+        case SampleShape::Shape::Star:
+            return "star";
+        case SampleShape::Shape::Heart:
+            return "heart";
+        case SampleShape::Shape::Diamond:
+            return "diamond";
     }
     return "shape";
 }
@@ -194,7 +211,9 @@ bool IsSliced(SampleShape::Shape shape) {
 
 }  // namespace
 
-SampleShape::SampleShape(std::string name) : Image(std::move(name)) { SetType(Type::Sliced); }
+SampleShape::SampleShape(std::string name) : Image(std::move(name)) {
+    SetType(Type::Sliced);
+}
 
 bool SampleShape::ParseShape(const std::string& s, Shape& out) {
     for (Shape shape : {Shape::Rounded, Shape::Pill, Shape::Circle, Shape::Ring, Shape::Star, Shape::Heart,
@@ -210,25 +229,29 @@ bool SampleShape::ParseShape(const std::string& s, Shape& out) {
 void SampleShape::Draw(DrawContext& context) {
     engine::Rect rect = LocalRect();
     float ppu = context.PixelsPerUnit();
-    if (rect.w <= 0 || rect.h <= 0 || ppu <= 0) return;
+    if (rect.w <= 0 || rect.h <= 0 || ppu <= 0)
+        return;
     int softPx = static_cast<int>(std::lround(std::max(0.0f, softness) * ppu));
     if (IsSliced(_shape) && GetType() == Type::Sliced) {
         // Drawn at device resolution with corners of `radius` canvas units, so edges stay
         // crisp at every screen size; the slicing is done here rather than by Image, whose
         // borders are in sprite pixels.
-        float r = _shape == Shape::Pill ? std::min(rect.w, rect.h) * 0.5f : std::min(radius, std::min(rect.w, rect.h) * 0.5f);
+        float r = _shape == Shape::Pill ? std::min(rect.w, rect.h) * 0.5f
+                                        : std::min(radius, std::min(rect.w, rect.h) * 0.5f);
         int rPx = std::max(1, static_cast<int>(std::lround(r * ppu)));
         int margin = softPx > 0 ? softPx + 1 : 0;
         CacheKey key{&context.Device(), static_cast<int>(_shape), rPx, 0, softPx};
         if (!GetSprite() || _builtFor != &context.Device() || _builtRadius != rPx) {
             SetSprite(MakeSprite(
-                context.Device(), key, [&] { return RasteriseRounded(rPx, margin, static_cast<float>(softPx)); },
-                                 std::string("shape:") + ShapeName(_shape)));
+                context.Device(), key,
+                [&] { return RasteriseRounded(rPx, margin, static_cast<float>(softPx)); },
+                std::string("shape:") + ShapeName(_shape)));
             _builtFor = &context.Device();
             _builtRadius = rPx;
         }
         const SpritePtr& sprite = GetSprite();
-        if (!sprite) return;
+        if (!sprite)
+            return;
         float n = static_cast<float>(sprite->region.w);
         float cornerPx = static_cast<float>(rPx + margin);
         float corner = std::min(cornerPx / ppu, std::min(rect.w, rect.h) * 0.5f);
@@ -241,11 +264,13 @@ void SampleShape::Draw(DrawContext& context) {
         _grid.clear();
         _gridIndices.clear();
         for (int row = 0; row < 4; ++row) {
-            for (int col = 0; col < 4; ++col) _grid.push_back({{xs[col], ys[row]}, color, {us[col], 1 - us[row]}});
+            for (int col = 0; col < 4; ++col)
+                _grid.push_back({{xs[col], ys[row]}, color, {us[col], 1 - us[row]}});
         }
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
-                if (xs[col + 1] - xs[col] <= 0.001f || ys[row + 1] - ys[row] <= 0.001f) continue;
+                if (xs[col + 1] - xs[col] <= 0.001f || ys[row + 1] - ys[row] <= 0.001f)
+                    continue;
                 int a = row * 4 + col;
                 _gridIndices.insert(_gridIndices.end(), {a, a + 1, a + 5, a, a + 5, a + 4});
             }
@@ -259,9 +284,10 @@ void SampleShape::Draw(DrawContext& context) {
     if (!GetSprite() || _builtFor != &context.Device() || _builtRadius != sizeKey) {
         int rPx = _shape == Shape::Rounded ? static_cast<int>(std::lround(radius * ppu)) : 0;
         CacheKey key{&context.Device(), static_cast<int>(_shape) * 4096 + rPx, w, h, softPx};
-        SetSprite(MakeSprite(context.Device(), key,
-                             [&] { return RasteriseFixed(_shape, w, h, static_cast<float>(rPx), static_cast<float>(softPx)); },
-                             std::string("shape:") + ShapeName(_shape)));
+        SetSprite(MakeSprite(
+            context.Device(), key,
+            [&] { return RasteriseFixed(_shape, w, h, static_cast<float>(rPx), static_cast<float>(softPx)); },
+            std::string("shape:") + ShapeName(_shape)));
         _builtFor = &context.Device();
         _builtRadius = sizeKey;
     }
@@ -272,12 +298,14 @@ void SampleShape::ApplyProps(const nlohmann::json& props, PrefabContext& context
     if (props.contains("shape")) {
         std::string s = PropString(props, "shape", "rounded", context);
         if (!ParseShape(s, _shape)) {
-            context.Error("props.shape must be \"rounded\", \"pill\", \"circle\", \"ring\", \"star\", \"heart\" or "
-                          "\"diamond\"");
+            context.Error(
+                "props.shape must be \"rounded\", \"pill\", \"circle\", \"ring\", \"star\", \"heart\" or "
+                "\"diamond\"");
         }
     }
     Image::ApplyProps(props, context);
-    if (!props.contains("type")) SetType(IsSliced(_shape) ? Type::Sliced : Type::Simple);
+    if (!props.contains("type"))
+        SetType(IsSliced(_shape) ? Type::Sliced : Type::Simple);
     radius = std::max(0.0f, PropFloat(props, "radius", radius, context));
     softness = std::max(0.0f, PropFloat(props, "softness", softness, context));
 }

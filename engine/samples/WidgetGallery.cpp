@@ -26,22 +26,26 @@ constexpr Color kPeach = Color::FromRgba(0xFFC4A3FF);
 constexpr Color kPlum = Color::FromRgba(0x4A2C5AFF);
 
 constexpr std::array<const char*, WidgetGallery::kPageCount> kPageTitles = {
-    "Buttons and input", "Pooled list", "Text in five scripts", "Image fills", "Tween playground",
-    "Skeleton and particles"};
+    "Buttons and input", "Pooled list",      "Text in five scripts",
+    "Image fills",       "Tween playground", "Skeleton and particles"};
 
 struct NamedEase {
     Ease ease;
     const char* name;
 };
 constexpr NamedEase kEases[] = {
-    {Ease::Linear, "Linear"},         {Ease::InSine, "InSine"},         {Ease::OutSine, "OutSine"},
-    {Ease::InOutSine, "InOutSine"},   {Ease::InQuad, "InQuad"},         {Ease::OutQuad, "OutQuad"},
-    {Ease::InOutQuad, "InOutQuad"},   {Ease::InCubic, "InCubic"},       {Ease::OutCubic, "OutCubic"},
-    {Ease::InOutCubic, "InOutCubic"}, {Ease::InBack, "InBack"},         {Ease::OutBack, "OutBack"},
-    {Ease::InOutBack, "InOutBack"},   {Ease::InCirc, "InCirc"},         {Ease::OutCirc, "OutCirc"},
-    {Ease::InOutCirc, "InOutCirc"},   {Ease::InExpo, "InExpo"},         {Ease::OutExpo, "OutExpo"},
-    {Ease::InOutExpo, "InOutExpo"},   {Ease::InElastic, "InElastic"},   {Ease::OutElastic, "OutElastic"},
-    {Ease::InOutElastic, "InOutElastic"}, {Ease::InBounce, "InBounce"}, {Ease::OutBounce, "OutBounce"},
+    {Ease::Linear, "Linear"},           {Ease::InSine, "InSine"},
+    {Ease::OutSine, "OutSine"},         {Ease::InOutSine, "InOutSine"},
+    {Ease::InQuad, "InQuad"},           {Ease::OutQuad, "OutQuad"},
+    {Ease::InOutQuad, "InOutQuad"},     {Ease::InCubic, "InCubic"},
+    {Ease::OutCubic, "OutCubic"},       {Ease::InOutCubic, "InOutCubic"},
+    {Ease::InBack, "InBack"},           {Ease::OutBack, "OutBack"},
+    {Ease::InOutBack, "InOutBack"},     {Ease::InCirc, "InCirc"},
+    {Ease::OutCirc, "OutCirc"},         {Ease::InOutCirc, "InOutCirc"},
+    {Ease::InExpo, "InExpo"},           {Ease::OutExpo, "OutExpo"},
+    {Ease::InOutExpo, "InOutExpo"},     {Ease::InElastic, "InElastic"},
+    {Ease::OutElastic, "OutElastic"},   {Ease::InOutElastic, "InOutElastic"},
+    {Ease::InBounce, "InBounce"},       {Ease::OutBounce, "OutBounce"},
     {Ease::InOutBounce, "InOutBounce"},
 };
 
@@ -52,10 +56,12 @@ constexpr Color kRowColors[] = {kPink, kLilac, kMint, kPeach};
 constexpr const char* kSkinNames[] = {"Skin: plain", "Skin: dress", "Skin: dress + hat"};
 
 // A drag that moved the pager this far (in pages) turns the page.
-constexpr float kTurnThreshold = 0.15f;
+constexpr float kTurnThreshold = 0.08f;
 constexpr float kPageSeconds = 0.35f;
 
-std::string Percent(float fraction) { return std::to_string(static_cast<int>(std::lround(fraction * 100))) + "%"; }
+std::string Percent(float fraction) {
+    return std::to_string(static_cast<int>(std::lround(fraction * 100))) + "%";
+}
 
 }  // namespace
 
@@ -110,11 +116,13 @@ void WidgetGallery::Bind(PrefabBinder& binder) {
     binder.Bind(this, skeleton + "BtnBurst", _btnBurst);
     binder.Bind(this, skeleton + "BtnBurst/Sparkles", _sparkles);
     binder.Bind(this, skeleton + "BurstLabel", _burstLabel);
-    if (_laneTemplate) _laneTemplate->SetActive(false);
+    if (_laneTemplate)
+        _laneTemplate->SetActive(false);
 }
 
 void WidgetGallery::Start() {
-    for (int i = 0; i < kPageCount; ++i) _tabs[i]->AddListener([this, i] { ShowPage(i); });
+    for (int i = 0; i < kPageCount; ++i)
+        _tabs[i]->AddListener([this, i] { ShowPage(i); });
 
     _btnNormal->AddListener([this] {
         ++_taps;
@@ -126,7 +134,9 @@ void WidgetGallery::Start() {
         _likeLabel->SetText(_liked ? "Liked!" : "Like");
         DOKill(_heart);
         _heart->Rect().localScale = {1, 1};
-        Sequence::Create().Append(DOScale(_heart, 1.35f, 0.1f)).Append(DOScale(_heart, 1.0f, 0.3f).SetEase(Ease::OutBack));
+        Sequence::Create()
+            .Append(DOScale(_heart, 1.35f, 0.1f))
+            .Append(DOScale(_heart, 1.0f, 0.3f).SetEase(Ease::OutBack));
     });
     auto greet = [this](const std::string& name) {
         _greeting->SetText(name.empty() ? "Hello, stranger!" : "Hello, " + name + "!");
@@ -138,14 +148,19 @@ void WidgetGallery::Start() {
     volume(_slider->Value());
 
     _list->bindRow = [](Node* row, int index) {
-        if (auto* label = row->FindAs<Text>("Label")) label->SetText("Row " + std::to_string(index + 1));
-        if (auto* detail = row->FindAs<Text>("Detail")) detail->SetText(kRowDetails[index % 4]);
-        if (Node* icon = row->Find("Icon")) icon->color = kRowColors[index % 4];
-        if (auto* number = row->FindAs<Text>("Icon/Number")) number->SetText(std::to_string(index + 1));
+        if (auto* label = row->FindAs<Text>("Label"))
+            label->SetText("Row " + std::to_string(index + 1));
+        if (auto* detail = row->FindAs<Text>("Detail"))
+            detail->SetText(kRowDetails[index % 4]);
+        if (Node* icon = row->Find("Icon"))
+            icon->color = kRowColors[index % 4];
+        if (auto* number = row->FindAs<Text>("Icon/Number"))
+            number->SetText(std::to_string(index + 1));
     };
     _list->Refresh();
 
-    for (int i = 0; i < 3; ++i) _skinButtons[i]->AddListener([this, i] { SetSkinLook(i); });
+    for (int i = 0; i < 3; ++i)
+        _skinButtons[i]->AddListener([this, i] { SetSkinLook(i); });
     SetSkinLook(2);
     _btnBurst->AddListener([this] {
         ++_bursts;
@@ -163,14 +178,17 @@ void WidgetGallery::Start() {
 void WidgetGallery::BuildLanes() {
     for (const NamedEase& e : kEases) {
         std::unique_ptr<Node> copy = _laneTemplate->Clone();
-        if (!copy) return;  // logged by Clone
+        if (!copy)
+            return;  // logged by Clone
         Node* lane = _lanes->AddChild(std::move(copy));
         lane->SetName(std::string("Lane") + e.name);
         lane->SetActive(true);
-        if (auto* label = lane->FindAs<Text>("Name")) label->SetText(e.name);
+        if (auto* label = lane->FindAs<Text>("Name"))
+            label->SetText(e.name);
         Node* track = lane->Find("Track");
         Node* dot = lane->Find("Track/Dot");
-        if (!track || !dot) continue;
+        if (!track || !dot)
+            continue;
         // The dot runs from the track's left end to its right end and back, on the lane's ease.
         float inset = dot->Size().x * 0.5f;
         dot->Rect().anchorMin = dot->Rect().anchorMax = {0, 0.5f};
@@ -182,8 +200,8 @@ void WidgetGallery::BuildLanes() {
 void WidgetGallery::StartLoops() {
     auto fill = [](Image* image, float seconds, Ease ease) {
         DOFillAmount(
-            image, [image] { return image->FillAmount(); }, [image](float v) { image->SetFillAmount(v); }, 1.0f,
-            seconds)
+            image, [image] { return image->FillAmount(); }, [image](float v) { image->SetFillAmount(v); },
+            1.0f, seconds)
             .From(0.0f)
             .SetEase(ease)
             .SetLoops(-1, LoopType::Yoyo);
@@ -199,7 +217,8 @@ void WidgetGallery::ShowPage(int page, bool animate) {
     page = std::clamp(page, 0, kPageCount - 1);
     _page = page;
     SelectTab(page);
-    _pageLabel->SetText(std::to_string(page + 1) + " / " + std::to_string(kPageCount) + "  " + kPageTitles[page]);
+    _pageLabel->SetText(std::to_string(page + 1) + " / " + std::to_string(kPageCount) + "  " +
+                        kPageTitles[page]);
     Layout();  // pages placed before the position is read
     _pageTween.Kill();
     float to = static_cast<float>(page) / (kPageCount - 1);
@@ -217,8 +236,10 @@ void WidgetGallery::ShowPage(int page, bool animate) {
 void WidgetGallery::SelectTab(int page) {
     for (int i = 0; i < kPageCount; ++i) {
         bool selected = i == page;
-        if (Node* bg = _tabs[i]->Find("Bg")) bg->color = selected ? kPink : Color::White();
-        if (Node* label = _tabs[i]->Find("Label")) label->color = selected ? Color::White() : kPlum;
+        if (Node* bg = _tabs[i]->Find("Bg"))
+            bg->color = selected ? kPink : Color::White();
+        if (Node* label = _tabs[i]->Find("Label"))
+            label->color = selected ? Color::White() : kPlum;
     }
 }
 
@@ -227,17 +248,21 @@ void WidgetGallery::SetSkinLook(int look) {
     _doll->SetSkinComposed(kLooks[look]);
     _skinLabel->SetText(kSkinNames[look]);
     for (int i = 0; i < 3; ++i) {
-        if (Node* bg = _skinButtons[i]->Find("Bg")) bg->color = i == look ? kLilac : Color::White();
-        if (Node* label = _skinButtons[i]->Find("Label")) label->color = i == look ? Color::White() : kPlum;
+        if (Node* bg = _skinButtons[i]->Find("Bg"))
+            bg->color = i == look ? kLilac : Color::White();
+        if (Node* label = _skinButtons[i]->Find("Label"))
+            label->color = i == look ? Color::White() : kPlum;
     }
 }
 
 void WidgetGallery::SetTextIfChanged(Text* text, const std::string& value) {
-    if (text->GetText() != value) text->SetText(value);
+    if (text->GetText() != value)
+        text->SetText(value);
 }
 
 void WidgetGallery::UpdateListInfo() {
-    if (_list->BuiltRows() == _listBuiltShown) return;
+    if (_list->BuiltRows() == _listBuiltShown)
+        return;
     _listBuiltShown = _list->BuiltRows();
     _listInfo->SetText(std::to_string(_list->RowCount()) + " rows, " + std::to_string(_listBuiltShown) +
                        " row nodes built");
@@ -246,7 +271,8 @@ void WidgetGallery::UpdateListInfo() {
 void WidgetGallery::Update(float /*deltaTime*/) {
     // Snap the pager when a drag lets go: a small pull turns one page, a long one lands on the nearest.
     bool dragging = _pages->IsDragging();
-    if (dragging) _pageTween.Kill();
+    if (dragging)
+        _pageTween.Kill();
     if (_wasDragging && !dragging) {
         float at = _pages->NormalizedPosition() * (kPageCount - 1);
         int target = _page;
@@ -267,18 +293,21 @@ void WidgetGallery::Update(float /*deltaTime*/) {
 }
 
 void WidgetGallery::Layout() {
-    if (!_pages || !_pagesContent) return;
+    if (!_pages || !_pagesContent)
+        return;
     // Pages side by side, each as large as the viewport; only those in view are drawn.
     Vec2 view = _pages->Size();
     RectTransform& content = _pagesContent->Rect();
     Vec2 contentSize{view.x * kPageCount, 0};
-    if (!(content.anchorMin == Vec2{0, 0}) || !(content.anchorMax == Vec2{0, 1}) || !(content.pivot == Vec2{0, 0.5f})) {
+    if (!(content.anchorMin == Vec2{0, 0}) || !(content.anchorMax == Vec2{0, 1}) ||
+        !(content.pivot == Vec2{0, 0.5f})) {
         content.anchorMin = {0, 0};
         content.anchorMax = {0, 1};
         content.pivot = {0, 0.5f};
         content.anchoredPosition = {0, 0};
     }
-    if (!(content.sizeDelta == contentSize)) content.sizeDelta = contentSize;
+    if (!(content.sizeDelta == contentSize))
+        content.sizeDelta = contentSize;
     float left = content.anchoredPosition.x;
     for (int i = 0; i < kPageCount; ++i) {
         RectTransform& rt = _pageNodes[i]->Rect();
@@ -288,8 +317,10 @@ void WidgetGallery::Layout() {
             rt.anchorMax = {0, 1};
             rt.pivot = {0, 0.5f};
         }
-        if (!(rt.anchoredPosition == at)) rt.anchoredPosition = at;
-        if (!(rt.sizeDelta == Vec2{view.x, 0})) rt.sizeDelta = {view.x, 0};
+        if (!(rt.anchoredPosition == at))
+            rt.anchoredPosition = at;
+        if (!(rt.sizeDelta == Vec2{view.x, 0}))
+            rt.sizeDelta = {view.x, 0};
         float pageLeft = left + at.x;
         bool inView = pageLeft < view.x - 0.5f && pageLeft + view.x > 0.5f;
         _pageNodes[i]->alpha = inView ? 1.0f : 0.0f;

@@ -19,6 +19,17 @@ void NoteReset(std::vector<const Animation*>& toReset, const Animation* animatio
 
 }  // namespace
 
+float TrackEntry::AnimationTime() const {
+    if (!animation)
+        return 0.0f;
+    double t = Time();
+    double d = animation->duration;
+    if (!(t > 0.0) || d <= 0.0)
+        return 0.0f;
+    // Wrapped in double: a float track time hours long has lost the frame's fraction.
+    return static_cast<float>(loop ? std::fmod(t, d) : std::min(t, d));
+}
+
 AnimationState::AnimationState(SkeletonDataPtr data) : _data(std::move(data)) {}
 
 AnimationState::Track* AnimationState::GetTrack(int track, bool create) {
@@ -75,12 +86,12 @@ TrackEntry* AnimationState::AddAnimation(int track, std::string_view name, bool 
     if (delay > 0) {
         entry->startAt = delay;
     } else {
-        float d = last->animation->duration;
-        float end = d;
+        double d = last->animation->duration;
+        double end = d;
         // A looping entry already playing ends with the loop it is in.
         if (last == t->current.get() && last->loop && d > 0)
-            end = (std::floor(last->trackTime / d) + 1.0f) * d;
-        entry->startAt = std::max(0.0f, end + delay);
+            end = (std::floor(last->Time() / d) + 1.0) * d;
+        entry->startAt = std::max(0.0, end + delay);
     }
     t->queue.push_back(std::move(entry));
     return t->queue.back().get();
@@ -107,8 +118,8 @@ void AnimationState::ClearTracks() {
         ClearTrack(static_cast<int>(i));
 }
 
-void AnimationState::NoteCompletions(TrackEntry& entry, float from, float to) {
-    float d = entry.animation->duration;
+void AnimationState::NoteCompletions(TrackEntry& entry, double from, double to) {
+    double d = entry.animation->duration;
     bool complete;
     if (entry.loop) {
         complete = d > 0 && std::floor(to / d) > std::floor(from / d);
@@ -121,14 +132,14 @@ void AnimationState::NoteCompletions(TrackEntry& entry, float from, float to) {
         _completions.push_back(entry.onComplete);
 }
 
-void AnimationState::Advance(Track& track, float delta) {
+void AnimationState::Advance(Track& track, double delta) {
     if (!track.current) {
         if (track.queue.empty())
             return;
         track.current = std::move(track.queue.front());
         track.queue.pop_front();
     }
-    float remaining = delta;
+    double remaining = delta;
     // Each pass either finishes the step or hands over to a queued entry.
     for (int guard = 0; guard < 64; ++guard) {
         TrackEntry* cur = track.current.get();
@@ -140,20 +151,20 @@ void AnimationState::Advance(Track& track, float delta) {
             remaining -= cur->delay;
             cur->delay = 0;
         }
-        float from = cur->trackTime;
+        double from = cur->Time();
         TrackEntry* next = track.queue.empty() ? nullptr : track.queue.front().get();
         if (next && from + remaining >= next->startAt) {
-            float step = std::max(0.0f, next->startAt - from);
-            cur->trackTime = from + step;
-            NoteCompletions(*cur, from, cur->trackTime);
+            double step = std::max(0.0, next->startAt - from);
+            cur->SetTime(from + step);
+            NoteCompletions(*cur, from, from + step);
             remaining -= step;
             NoteReset(track.toReset, cur->animation);
             track.current = std::move(track.queue.front());
             track.queue.pop_front();
             continue;
         }
-        cur->trackTime = from + remaining;
-        NoteCompletions(*cur, from, cur->trackTime);
+        cur->SetTime(from + remaining);
+        NoteCompletions(*cur, from, from + remaining);
         return;
     }
 }
@@ -163,7 +174,7 @@ void AnimationState::Update(float deltaTime) {
         deltaTime = 0.0f;
     for (Track& t : _tracks) {
         float entryScale = t.current ? t.current->timeScale : 1.0f;
-        Advance(t, deltaTime * timeScale * entryScale);
+        Advance(t, static_cast<double>(deltaTime) * timeScale * entryScale);
     }
     if (_completions.empty())
         return;
@@ -182,7 +193,8 @@ void AnimationState::Apply(Skeleton& skeleton) {
     }
     for (Track& t : _tracks) {
         if (t.current && t.current->delay <= 0) {
-            t.current->animation->Apply(skeleton, t.current->trackTime, t.current->loop);
+            // Sampled at the precisely wrapped time; a local time never needs wrapping again.
+            t.current->animation->Apply(skeleton, t.current->AnimationTime(), false);
         }
     }
 }

@@ -6,6 +6,8 @@
 // Timing: a track's time advances by dt * state timeScale * entry timeScale.
 // A looping entry samples fmod(time, duration); a non-looping one holds its
 // last pose past the end (and stays current until replaced or cleared).
+// Track time is kept in double precision, so an idle loop left running for
+// days keeps its pace; trackTime mirrors it, and writing trackTime seeks.
 // A queued entry (AddAnimation) starts `delay` seconds after the previous
 // entry started, or, with delay <= 0, when the previous entry reaches its end
 // (for a looping one, the end of the loop it is in when queued).
@@ -26,7 +28,7 @@ class Skeleton;
 struct TrackEntry {
     const Animation* animation = nullptr;
     bool loop = false;
-    float trackTime = 0;  // seconds played (scaled), 0 until the delay has passed
+    float trackTime = 0;  // seconds played (scaled), 0 until the delay has passed; writing it seeks
     float delay = 0;      // seconds still to wait before starting
     float timeScale = 1;
     // Called each time a loop completes, or once when a non-looping entry reaches
@@ -34,12 +36,19 @@ struct TrackEntry {
     std::function<void()> onComplete;
 
     // The time inside the animation that Apply samples.
-    float AnimationTime() const { return animation ? animation->LocalTime(trackTime, loop) : 0.0f; }
-    bool IsComplete() const { return animation && !loop && trackTime >= animation->duration; }
+    float AnimationTime() const;
+    bool IsComplete() const { return animation && !loop && Time() >= animation->duration; }
 
 private:
     friend class AnimationState;
-    float startAt = 0;  // queued entries: previous entry's track time at which this one starts
+    // The precise track time; follows trackTime when someone wrote to it.
+    double Time() const { return static_cast<float>(_time) == trackTime ? _time : trackTime; }
+    void SetTime(double t) {
+        _time = t;
+        trackTime = static_cast<float>(t);
+    }
+    double _time = 0;
+    double startAt = 0;  // queued entries: previous entry's track time at which this one starts
     bool completed = false;
 };
 
@@ -73,8 +82,8 @@ private:
         std::vector<const Animation*> toReset;  // ended animations whose keyed properties return to setup
     };
     Track* GetTrack(int track, bool create);
-    void Advance(Track& track, float delta);
-    void NoteCompletions(TrackEntry& entry, float from, float to);
+    void Advance(Track& track, double delta);
+    void NoteCompletions(TrackEntry& entry, double from, double to);
 
     SkeletonDataPtr _data;
     std::vector<Track> _tracks;

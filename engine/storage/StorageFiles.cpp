@@ -1,5 +1,7 @@
 #include "engine/storage/StorageFiles.h"
 
+#include "engine/resources/JsonLimits.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,33 +119,6 @@ bool SyncFolder(const std::string& folder, std::string* error) {
         *error = "cannot sync folder '" + folder + "': " + std::strerror(errno);
     close(fd);
     return ok;
-}
-
-bool JsonDepthWithin(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit)
-                return false;
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
-    }
-    return true;
 }
 
 std::optional<nlohmann::json> ParseStoredJson(std::string_view text, std::string* reason) {

@@ -33,9 +33,6 @@ bool WriteFileSynced(const std::string& path, std::string_view data, std::string
 // fsync of a folder, so renames inside it survive a power cut.
 bool SyncFolder(const std::string& folder, std::string* error);
 
-// False when arrays/objects nest deeper than `limit` (strings are skipped).
-bool JsonDepthWithin(std::string_view text, int limit);
-
 // Parses a stored document: nullopt with *reason when it is empty, too deep or not JSON.
 std::optional<nlohmann::json> ParseStoredJson(std::string_view text, std::string* reason);
 

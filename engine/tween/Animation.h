@@ -189,8 +189,10 @@ void CompleteAnimation(const std::shared_ptr<Animation>& animation);
 
 template <typename Self>
 float AnimationHandle<Self>::Duration(bool includeLoops) const {
-    if (!_state) return 0.0f;
-    if (!includeLoops) return static_cast<float>(_state->CycleDuration());
+    if (!_state)
+        return 0.0f;
+    if (!includeLoops)
+        return static_cast<float>(_state->CycleDuration());
     double total = _state->TotalDuration();
     return total == std::numeric_limits<double>::infinity() ? -1.0f : static_cast<float>(total);
 }
@@ -202,7 +204,8 @@ bool AnimationHandle<Self>::CanReshape(const char* what) const {
 
 template <typename Self>
 Self& AnimationHandle<Self>::SetDelay(float seconds) {
-    if (CanReshape("SetDelay")) _state->delay = seconds > 0.0f ? seconds : 0.0;
+    if (CanReshape("SetDelay"))
+        _state->delay = seconds > 0.0f ? seconds : 0.0;
     return Me();
 }
 
@@ -226,37 +229,43 @@ Self& AnimationHandle<Self>::SetEase(Ease ease) {
 
 template <typename Self>
 Self& AnimationHandle<Self>::SetEase(EaseFunction curve) {
-    if (_state) _state->customEase = std::move(curve);
+    if (_state)
+        _state->customEase = std::move(curve);
     return Me();
 }
 
 template <typename Self>
 Self& AnimationHandle<Self>::SetUpdate(bool unscaled) {
-    if (_state) _state->unscaled = unscaled;
+    if (_state)
+        _state->unscaled = unscaled;
     return Me();
 }
 
 template <typename Self>
 Self& AnimationHandle<Self>::SetTarget(const Node* node) {
-    if (_state) _state->SetTarget(node);
+    if (_state)
+        _state->SetTarget(node);
     return Me();
 }
 
 template <typename Self>
 Self& AnimationHandle<Self>::OnStart(std::function<void()> callback) {
-    if (_state) _state->onStart = std::move(callback);
+    if (_state)
+        _state->onStart = std::move(callback);
     return Me();
 }
 
 template <typename Self>
 Self& AnimationHandle<Self>::OnUpdate(std::function<void()> callback) {
-    if (_state) _state->onUpdate = std::move(callback);
+    if (_state)
+        _state->onUpdate = std::move(callback);
     return Me();
 }
 
 template <typename Self>
 Self& AnimationHandle<Self>::OnComplete(std::function<void()> callback) {
-    if (_state) _state->onComplete = std::move(callback);
+    if (_state)
+        _state->onComplete = std::move(callback);
     return Me();
 }
 
@@ -264,23 +273,27 @@ template <typename Self>
 void AnimationHandle<Self>::Kill(bool complete) {
     // A local owner: a callback may destroy the object holding this handle.
     std::shared_ptr<detail::Animation> state = _state;
-    if (state) detail::KillAnimation(state, complete);
+    if (state)
+        detail::KillAnimation(state, complete);
 }
 
 template <typename Self>
 void AnimationHandle<Self>::Complete() {
     std::shared_ptr<detail::Animation> state = _state;
-    if (state) detail::CompleteAnimation(state);
+    if (state)
+        detail::CompleteAnimation(state);
 }
 
 template <typename Self>
 void AnimationHandle<Self>::Pause() {
-    if (_state) _state->paused = true;
+    if (_state)
+        _state->paused = true;
 }
 
 template <typename Self>
 void AnimationHandle<Self>::Play() {
-    if (_state) _state->paused = false;
+    if (_state)
+        _state->paused = false;
 }
 
 }  // namespace engine

@@ -20,7 +20,8 @@ public:
     double CycleDuration() const override { return _duration; }
 
     void AddStep(bool join, bool insert, double at, const std::shared_ptr<detail::Animation>& step) {
-        if (!CanEdit("adding a step")) return;
+        if (!CanEdit("adding a step"))
+            return;
         if (!step) {
             LOG_WARN(kTag, "sequence: empty step ignored");
             return;
@@ -48,7 +49,8 @@ public:
     }
 
     void AddCallback(double at, std::function<void()> callback) {
-        if (!CanEdit("adding a callback")) return;
+        if (!CanEdit("adding a callback"))
+            return;
         Item item;
         item.start = item.end = std::max(at, 0.0);
         item.callback = std::move(callback);
@@ -57,13 +59,15 @@ public:
     }
 
     void AppendInterval(double seconds) {
-        if (!CanEdit("AppendInterval")) return;
+        if (!CanEdit("AppendInterval"))
+            return;
         _lastStart = _duration;
         _duration += std::max(seconds, 0.0);
     }
 
     void PrependInterval(double seconds) {
-        if (!CanEdit("PrependInterval")) return;
+        if (!CanEdit("PrependInterval"))
+            return;
         seconds = std::max(seconds, 0.0);
         for (Item& item : _items) {
             item.start += seconds;
@@ -76,14 +80,16 @@ public:
     void MarkKilled() override {
         Animation::MarkKilled();
         for (Item& item : _items) {
-            if (item.step) item.step->MarkKilled();
+            if (item.step)
+                item.step->MarkKilled();
         }
     }
 
     void MarkFinished() override {
         Animation::MarkFinished();
         for (Item& item : _items) {
-            if (item.step && !item.step->IsFinished()) item.step->MarkFinished();
+            if (item.step && !item.step->IsFinished())
+                item.step->MarkFinished();
         }
     }
 
@@ -91,14 +97,16 @@ public:
         Animation::Release();
         for (Item& item : _items) {
             item.callback = nullptr;
-            if (item.step) item.step->Release();
+            if (item.step)
+                item.step->Release();
         }
     }
 
     int KillNested(const Node* target) override {
         int killed = 0;
         for (Item& item : _items) {
-            if (!item.step || item.step->IsFinished()) continue;
+            if (!item.step || item.step->IsFinished())
+                continue;
             if (item.step->Target() == target) {
                 item.step->MarkKilled();
                 ++killed;
@@ -116,7 +124,8 @@ protected:
         _marks.reserve(_items.size() * 2);
         for (const Item& item : _items) {
             _marks.push_back(item.start);
-            if (item.step) _marks.push_back(item.end);
+            if (item.step)
+                _marks.push_back(item.end);
         }
         std::sort(_marks.begin(), _marks.end());
         _marks.erase(std::unique(_marks.begin(), _marks.end(),
@@ -134,11 +143,13 @@ protected:
         }
         while (_cycle < cycle) {
             MovePlayhead(PlayheadAt(_cycle, _duration), emit);
-            if (Stopped()) return;
+            if (Stopped())
+                return;
             ++_cycle;
             _cycleTime = 0.0;
             // Yoyo turns around where it is; the other loop types start over.
-            if (loopType != LoopType::Yoyo) SeekBack(0.0);
+            if (loopType != LoopType::Yoyo)
+                SeekBack(0.0);
         }
         _cycleTime = time;
         MovePlayhead(PlayheadAt(cycle, time), emit);
@@ -170,10 +181,13 @@ private:
     }
 
     double PlayheadAt(int64_t cycle, double time) const {
-        if (_duration <= 0.0) return 0.0;
+        if (_duration <= 0.0)
+            return 0.0;
         double u = time / _duration;
-        if (loopType == LoopType::Yoyo && (cycle & 1) != 0) u = 1.0 - u;
-        if (customEase || ease != Ease::Linear) u = Eased(static_cast<float>(u));
+        if (loopType == LoopType::Yoyo && (cycle & 1) != 0)
+            u = 1.0 - u;
+        if (customEase || ease != Ease::Linear)
+            u = Eased(static_cast<float>(u));
         return std::clamp(u, 0.0, 1.0) * _duration;
     }
 
@@ -188,14 +202,16 @@ private:
             _restep = false;
             if (to - _playhead > kTimeEpsilon) {
                 StepTo(_playhead, emit);
-                if (Stopped()) return;
+                if (Stopped())
+                    return;
             }
         }
-        size_t i = static_cast<size_t>(std::upper_bound(_marks.begin(), _marks.end(), _playhead + kTimeEpsilon) -
-                                       _marks.begin());
+        size_t i = static_cast<size_t>(
+            std::upper_bound(_marks.begin(), _marks.end(), _playhead + kTimeEpsilon) - _marks.begin());
         for (; i < _marks.size() && _marks[i] < to - kTimeEpsilon; ++i) {
             StepTo(_marks[i], emit);
-            if (Stopped()) return;
+            if (Stopped())
+                return;
         }
         StepTo(to, emit);
     }
@@ -206,24 +222,30 @@ private:
         _playhead = at;
         const double reach = at + kTimeEpsilon;
         for (Item& item : _items) {
-            if (item.state != StepState::Running) continue;
-            if (item.end <= reach) item.state = StepState::Done;
+            if (item.state != StepState::Running)
+                continue;
+            if (item.end <= reach)
+                item.state = StepState::Done;
             item.step->Goto(std::min(at, item.end) - item.start, emit);
-            if (Stopped()) return;
+            if (Stopped())
+                return;
         }
         for (Item& item : _items) {
-            if (item.state != StepState::Idle || item.start > reach) continue;
+            if (item.state != StepState::Idle || item.start > reach)
+                continue;
             if (!item.step) {
                 item.state = StepState::Done;
                 if (emit && item.callback) {
                     item.callback();
-                    if (Stopped()) return;
+                    if (Stopped())
+                        return;
                 }
                 continue;
             }
             item.state = item.end <= reach ? StepState::Done : StepState::Running;
             item.step->Goto(at - item.start, emit);
-            if (Stopped()) return;
+            if (Stopped())
+                return;
         }
     }
 
@@ -236,7 +258,8 @@ private:
             if (item.start >= at - kTimeEpsilon) {
                 if (item.state != StepState::Idle) {
                     item.state = StepState::Idle;
-                    if (item.step) item.step->ResetBeforeStart();
+                    if (item.step)
+                        item.step->ResetBeforeStart();
                 }
                 continue;
             }
@@ -270,36 +293,52 @@ Sequence Sequence::Create() {
 }
 
 Sequence& Sequence::Add(Place place, float at, const std::shared_ptr<detail::Animation>& step) {
-    if (_state) StateOf(_state)->AddStep(place == Place::Join, place == Place::Insert, at, step);
+    if (_state)
+        StateOf(_state)->AddStep(place == Place::Join, place == Place::Insert, at, step);
     return *this;
 }
 
-Sequence& Sequence::Append(const Tween& step) { return Add(Place::Append, 0.0f, step.State()); }
-Sequence& Sequence::Append(const Sequence& step) { return Add(Place::Append, 0.0f, step.State()); }
-Sequence& Sequence::Join(const Tween& step) { return Add(Place::Join, 0.0f, step.State()); }
-Sequence& Sequence::Join(const Sequence& step) { return Add(Place::Join, 0.0f, step.State()); }
-Sequence& Sequence::Insert(float at, const Tween& step) { return Add(Place::Insert, at, step.State()); }
-Sequence& Sequence::Insert(float at, const Sequence& step) { return Add(Place::Insert, at, step.State()); }
+Sequence& Sequence::Append(const Tween& step) {
+    return Add(Place::Append, 0.0f, step.State());
+}
+Sequence& Sequence::Append(const Sequence& step) {
+    return Add(Place::Append, 0.0f, step.State());
+}
+Sequence& Sequence::Join(const Tween& step) {
+    return Add(Place::Join, 0.0f, step.State());
+}
+Sequence& Sequence::Join(const Sequence& step) {
+    return Add(Place::Join, 0.0f, step.State());
+}
+Sequence& Sequence::Insert(float at, const Tween& step) {
+    return Add(Place::Insert, at, step.State());
+}
+Sequence& Sequence::Insert(float at, const Sequence& step) {
+    return Add(Place::Insert, at, step.State());
+}
 
 Sequence& Sequence::AppendInterval(float seconds) {
-    if (_state) StateOf(_state)->AppendInterval(seconds);
+    if (_state)
+        StateOf(_state)->AppendInterval(seconds);
     return *this;
 }
 
 Sequence& Sequence::PrependInterval(float seconds) {
-    if (_state) StateOf(_state)->PrependInterval(seconds);
+    if (_state)
+        StateOf(_state)->PrependInterval(seconds);
     return *this;
 }
 
 Sequence& Sequence::AppendCallback(std::function<void()> callback) {
-    if (_state) StateOf(_state)->AddCallback(StateOf(_state)->CycleDuration(), std::move(callback));
+    if (_state)
+        StateOf(_state)->AddCallback(StateOf(_state)->CycleDuration(), std::move(callback));
     return *this;
 }
 
 Sequence& Sequence::InsertCallback(float at, std::function<void()> callback) {
-    if (_state) StateOf(_state)->AddCallback(at, std::move(callback));
+    if (_state)
+        StateOf(_state)->AddCallback(at, std::move(callback));
     return *this;
 }
 
 }  // namespace engine
-

@@ -11,12 +11,22 @@ namespace {
 constexpr const char* kTag = "Tween";
 
 // Arithmetic for the three value kinds; Color has no operators of its own.
-float Mix(float a, float b, float t) { return a + (b - a) * t; }
-Vec2 Mix(Vec2 a, Vec2 b, float t) { return Vec2::Lerp(a, b, t); }
-Color Mix(const Color& a, const Color& b, float t) { return Color::Lerp(a, b, t); }
+float Mix(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+Vec2 Mix(Vec2 a, Vec2 b, float t) {
+    return Vec2::Lerp(a, b, t);
+}
+Color Mix(const Color& a, const Color& b, float t) {
+    return Color::Lerp(a, b, t);
+}
 
-float Shift(float a, float from, float to, double times) { return a + (to - from) * static_cast<float>(times); }
-Vec2 Shift(Vec2 a, Vec2 from, Vec2 to, double times) { return a + (to - from) * static_cast<float>(times); }
+float Shift(float a, float from, float to, double times) {
+    return a + (to - from) * static_cast<float>(times);
+}
+Vec2 Shift(Vec2 a, Vec2 from, Vec2 to, double times) {
+    return a + (to - from) * static_cast<float>(times);
+}
 Color Shift(const Color& a, const Color& from, const Color& to, double times) {
     auto k = static_cast<float>(times);
     return {a.r + (to.r - from.r) * k, a.g + (to.g - from.g) * k, a.b + (to.b - from.b) * k,
@@ -27,7 +37,10 @@ template <typename T>
 class ValueTween final : public detail::Animation {
 public:
     ValueTween(std::function<T()> getter, std::function<void(T)> setter, T to, float duration)
-        : _getter(std::move(getter)), _setter(std::move(setter)), _to(to), _duration(duration > 0.0f ? duration : 0.0) {}
+        : _getter(std::move(getter)),
+          _setter(std::move(setter)),
+          _to(to),
+          _duration(duration > 0.0f ? duration : 0.0) {}
 
     double CycleDuration() const override { return _duration; }
 
@@ -44,12 +57,14 @@ public:
 
 protected:
     void CaptureStart() override {
-        if (!_hasFrom && _getter) _from = _getter();
+        if (!_hasFrom && _getter)
+            _from = _getter();
     }
 
     void Render(int64_t cycle, double time, bool /*emit*/) override {
         double u = _duration > 0.0 ? time / _duration : 1.0;
-        if (loopType == LoopType::Yoyo && (cycle & 1) != 0) u = 1.0 - u;
+        if (loopType == LoopType::Yoyo && (cycle & 1) != 0)
+            u = 1.0 - u;
         float progress = Eased(static_cast<float>(u));
         T value;
         if (loopType == LoopType::Incremental && cycle > 0) {
@@ -60,7 +75,8 @@ protected:
         } else {
             value = Mix(_from, _to, progress);
         }
-        if (_setter) _setter(value);
+        if (_setter)
+            _setter(value);
     }
 
 private:
@@ -81,13 +97,15 @@ Tween Make(std::function<T()> getter, std::function<void(T)> setter, T to, float
 
 template <typename T>
 void SetFromValue(const std::shared_ptr<detail::Animation>& state, T from) {
-    if (!state) return;
+    if (!state)
+        return;
     auto* tween = dynamic_cast<ValueTween<T>*>(state.get());
     if (!tween) {
         LOG_WARN(kTag, "From() ignored: the value type does not match the tween");
         return;
     }
-    if (detail::CanReshapeAnimation(state.get(), "From")) tween->SetFrom(from);
+    if (detail::CanReshapeAnimation(state.get(), "From"))
+        tween->SetFrom(from);
 }
 
 }  // namespace

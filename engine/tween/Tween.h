@@ -24,9 +24,11 @@ public:
     Tween() = default;
     explicit Tween(std::shared_ptr<detail::Animation> state) : AnimationHandle(std::move(state)) {}
 
-    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to,
+                    float duration);
     static Tween To(std::function<Vec2()> getter, std::function<void(Vec2)> setter, Vec2 to, float duration);
-    static Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color to, float duration);
+    static Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
+                    float duration);
     // Animates the float behind the pointer; bind it to an owner with SetTarget
     // when the float may go away before the tween ends.
     static Tween To(float* value, float to, float duration);

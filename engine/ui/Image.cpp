@@ -23,35 +23,51 @@ Vec2 Direction(float degrees) {
 Vec2 BoundaryPoint(Vec2 centre, Vec2 half, float degrees) {
     Vec2 d = Direction(degrees);
     float t = 1e30f;
-    if (std::fabs(d.x) > 1e-6f) t = std::min(t, half.x / std::fabs(d.x));
-    if (std::fabs(d.y) > 1e-6f) t = std::min(t, half.y / std::fabs(d.y));
+    if (std::fabs(d.x) > 1e-6f)
+        t = std::min(t, half.x / std::fabs(d.x));
+    if (std::fabs(d.y) > 1e-6f)
+        t = std::min(t, half.y / std::fabs(d.y));
     // Snap to the edges: sin/cos leave a few ulps outside, which would put uvs outside 0..1.
     Vec2 p = centre + d * t;
-    return {std::clamp(p.x, centre.x - half.x, centre.x + half.x), std::clamp(p.y, centre.y - half.y, centre.y + half.y)};
+    return {std::clamp(p.x, centre.x - half.x, centre.x + half.x),
+            std::clamp(p.y, centre.y - half.y, centre.y + half.y)};
 }
 
 bool ParseType(const std::string& s, Image::Type& out) {
-    if (s == "simple") out = Image::Type::Simple;
-    else if (s == "sliced") out = Image::Type::Sliced;
-    else if (s == "filled") out = Image::Type::Filled;
-    else return false;
+    if (s == "simple")
+        out = Image::Type::Simple;
+    else if (s == "sliced")
+        out = Image::Type::Sliced;
+    else if (s == "filled")
+        out = Image::Type::Filled;
+    else
+        return false;
     return true;
 }
 
 bool ParseFillMethod(const std::string& s, Image::FillMethod& out) {
-    if (s == "horizontal") out = Image::FillMethod::Horizontal;
-    else if (s == "vertical") out = Image::FillMethod::Vertical;
-    else if (s == "radial" || s == "radial360") out = Image::FillMethod::Radial;
-    else return false;
+    if (s == "horizontal")
+        out = Image::FillMethod::Horizontal;
+    else if (s == "vertical")
+        out = Image::FillMethod::Vertical;
+    else if (s == "radial" || s == "radial360")
+        out = Image::FillMethod::Radial;
+    else
+        return false;
     return true;
 }
 
 bool ParseFillOrigin(const std::string& s, Image::FillOrigin& out) {
-    if (s == "bottom") out = Image::FillOrigin::Bottom;
-    else if (s == "right") out = Image::FillOrigin::Right;
-    else if (s == "top") out = Image::FillOrigin::Top;
-    else if (s == "left") out = Image::FillOrigin::Left;
-    else return false;
+    if (s == "bottom")
+        out = Image::FillOrigin::Bottom;
+    else if (s == "right")
+        out = Image::FillOrigin::Right;
+    else if (s == "top")
+        out = Image::FillOrigin::Top;
+    else if (s == "left")
+        out = Image::FillOrigin::Left;
+    else
+        return false;
     return true;
 }
 
@@ -67,25 +83,29 @@ void Image::SetSprite(SpritePtr sprite) {
 void Image::SetSprite(std::string_view path) {
     Resources* resources = Resources::Current();
     SpritePtr sprite = resources ? resources->LoadSprite(path) : nullptr;
-    if (!resources) LOG_ERROR("UI", "Image '%s': no resources to load sprite '%.*s'", Name().c_str(),
-                              static_cast<int>(path.size()), path.data());
+    if (!resources)
+        LOG_ERROR("UI", "Image '%s': no resources to load sprite '%.*s'", Name().c_str(),
+                  static_cast<int>(path.size()), path.data());
     SetSprite(std::move(sprite));
     _spriteMissing = _sprite == nullptr;
 }
 
 void Image::SetNativeSize() {
-    if (!_sprite) return;
+    if (!_sprite)
+        return;
     RectTransform& rt = Rect();
     rt.anchorMax = rt.anchorMin;
     rt.sizeDelta = _sprite->Size();
 }
 
-void Image::SetFillAmount(float amount) { _fillAmount = std::clamp(std::isnan(amount) ? 0.0f : amount, 0.0f, 1.0f); }
+void Image::SetFillAmount(float amount) {
+    _fillAmount = std::clamp(std::isnan(amount) ? 0.0f : amount, 0.0f, 1.0f);
+}
 
 engine::Rect Image::DrawnRect() const {
     engine::Rect r = LocalRect();
-    if (!_preserveAspect || !_sprite || _type == Type::Sliced || _sprite->region.w <= 0 || _sprite->region.h <= 0 ||
-        r.w <= 0 || r.h <= 0) {
+    if (!_preserveAspect || !_sprite || _type == Type::Sliced || _sprite->region.w <= 0 ||
+        _sprite->region.h <= 0 || r.w <= 0 || r.h <= 0) {
         return r;
     }
     float spriteAspect = static_cast<float>(_sprite->region.w) / static_cast<float>(_sprite->region.h);
@@ -102,12 +122,16 @@ engine::Rect Image::DrawnRect() const {
     return r;
 }
 
-void Image::Draw(DrawContext& context) { DrawGraphic(context); }
+void Image::Draw(DrawContext& context) {
+    DrawGraphic(context);
+}
 
 void Image::DrawGraphic(DrawContext& context) {
-    if (_spriteMissing) return;
+    if (_spriteMissing)
+        return;
     engine::Rect rect = DrawnRect();
-    if (rect.w <= 0 || rect.h <= 0) return;
+    if (rect.w <= 0 || rect.h <= 0)
+        return;
     switch (_type) {
         case Type::Simple:
             DrawPart(context, rect, color, {0, 0}, {1, 1});
@@ -122,7 +146,8 @@ void Image::DrawGraphic(DrawContext& context) {
 }
 
 void Image::DrawPart(DrawContext& context, const engine::Rect& rect, const Color& c, Vec2 uv0, Vec2 uv1) {
-    if (rect.w <= 0 || rect.h <= 0) return;
+    if (rect.w <= 0 || rect.h <= 0)
+        return;
     if (_sprite) {
         context.DrawSprite(*_sprite, rect, c, uv0, uv1);
     } else {
@@ -155,9 +180,11 @@ void Image::DrawSliced(DrawContext& context, const engine::Rect& r, const Color&
     const float vs[4] = {0, s.borderBottom / sh, 1 - s.borderTop / sh, 1};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            if (row == 1 && col == 1 && !_fillCenter) continue;
+            if (row == 1 && col == 1 && !_fillCenter)
+                continue;
             engine::Rect patch{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
-            if (patch.w <= 0 || patch.h <= 0 || us[col + 1] <= us[col] || vs[row + 1] <= vs[row]) continue;
+            if (patch.w <= 0 || patch.h <= 0 || us[col + 1] <= us[col] || vs[row + 1] <= vs[row])
+                continue;
             context.DrawSprite(s, patch, c, {us[col], vs[row]}, {us[col + 1], vs[row + 1]});
         }
     }
@@ -165,7 +192,8 @@ void Image::DrawSliced(DrawContext& context, const engine::Rect& r, const Color&
 
 void Image::DrawFilled(DrawContext& context, const engine::Rect& r, const Color& c) {
     float a = _fillAmount;
-    if (a <= 0.0f) return;
+    if (a <= 0.0f)
+        return;
     if (a >= 1.0f) {
         DrawPart(context, r, c, {0, 0}, {1, 1});
         return;
@@ -194,10 +222,18 @@ void Image::DrawFilled(DrawContext& context, const engine::Rect& r, const Color&
 void Image::DrawRadial(DrawContext& context, const engine::Rect& r, const Color& c) {
     float origin = 0;  // degrees clockwise from the top
     switch (_fillOrigin) {
-        case FillOrigin::Right: origin = 90; break;
-        case FillOrigin::Bottom: origin = 180; break;
-        case FillOrigin::Left: origin = 270; break;
-        default: origin = 0; break;
+        case FillOrigin::Right:
+            origin = 90;
+            break;
+        case FillOrigin::Bottom:
+            origin = 180;
+            break;
+        case FillOrigin::Left:
+            origin = 270;
+            break;
+        default:
+            origin = 0;
+            break;
     }
     float sweep = 360.0f * _fillAmount;
     float start = _fillClockwise ? origin : origin - sweep;
@@ -213,17 +249,21 @@ void Image::DrawRadial(DrawContext& context, const engine::Rect& r, const Color&
         // The corner's angle in (start, start + 360).
         float k = std::floor((start - angle) / 360.0f) + 1.0f;
         float a = angle + k * 360.0f;
-        if (a <= start) a += 360.0f;
-        if (a < end) inside[n++] = a;
+        if (a <= start)
+            a += 360.0f;
+        if (a < end)
+            inside[n++] = a;
     }
     for (int i = 1; i < n; ++i) {  // at most four corners
-        for (int j = i; j > 0 && inside[j] < inside[j - 1]; --j) std::swap(inside[j], inside[j - 1]);
+        for (int j = i; j > 0 && inside[j] < inside[j - 1]; --j)
+            std::swap(inside[j], inside[j - 1]);
     }
 
     // Texture uv for a node-space point inside the drawn rectangle.
     Texture* texture = _sprite ? _sprite->texture.get() : nullptr;
     auto uvOf = [&](Vec2 p) -> Vec2 {
-        if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return {0, 0};
+        if (!texture || texture->Width() <= 0 || texture->Height() <= 0)
+            return {0, 0};
         const Sprite& s = *_sprite;
         // SDL_RenderGeometry refuses the whole call when any uv leaves 0..1.
         float fx = std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f), fy = std::clamp((p.y - r.y) / r.h, 0.0f, 1.0f);
@@ -238,7 +278,8 @@ void Image::DrawRadial(DrawContext& context, const engine::Rect& r, const Color&
         _fan.push_back({p, c, uvOf(p)});
     };
     add(start);
-    for (int i = 0; i < n; ++i) add(inside[i]);
+    for (int i = 0; i < n; ++i)
+        add(inside[i]);
     add(end);
     for (int i = 1; i + 1 < static_cast<int>(_fan.size()); ++i) {
         _fanIndices.push_back(0);
@@ -263,7 +304,8 @@ void Image::ApplyProps(const nlohmann::json& props, PrefabContext& context) {
     }
     if (props.contains("type")) {
         std::string s = PropString(props, "type", "simple", context);
-        if (!ParseType(s, _type)) context.Error("props.type must be \"simple\", \"sliced\" or \"filled\"");
+        if (!ParseType(s, _type))
+            context.Error("props.type must be \"simple\", \"sliced\" or \"filled\"");
     }
     if (props.contains("fillMethod")) {
         std::string s = PropString(props, "fillMethod", "horizontal", context);
@@ -293,7 +335,8 @@ void Image::ApplyProps(const nlohmann::json& props, PrefabContext& context) {
     _fillCenter = PropBool(props, "fillCenter", _fillCenter, context);
     _preserveAspect = PropBool(props, "preserveAspect", _preserveAspect, context);
     _raycastTarget = PropBool(props, "raycastTarget", _raycastTarget, context);
-    if (PropBool(props, "nativeSize", false, context)) SetNativeSize();
+    if (PropBool(props, "nativeSize", false, context))
+        SetNativeSize();
 }
 
 }  // namespace engine

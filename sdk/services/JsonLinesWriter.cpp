@@ -55,13 +55,20 @@ bool JsonLinesWriter::WriteBatch(const std::string& data, uint64_t* fileSize) {
             return false;
         }
     }
+    // Where this batch starts, so a failed append (a full disk) can be undone: a torn
+    // line would merge with the next batch's first line and spoil both for readers.
+    const off_t start = ::lseek(_fd, 0, SEEK_END);
     size_t written = 0;
     while (written < data.size()) {
         ssize_t n = ::write(_fd, data.data() + written, data.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            NB_Utils::LogError("cannot append to " + _path + ": " + std::strerror(errno));
+            const int error = n < 0 ? errno : ENOSPC;
+            if (written > 0 && (start < 0 || ::ftruncate(_fd, start) != 0)) {
+                NB_Utils::LogError("cannot undo a partial append to " + _path + ": " + std::strerror(errno));
+            }
+            NB_Utils::LogError("cannot append to " + _path + ": " + std::strerror(error));
             ::close(_fd);
             _fd = -1;
             return false;

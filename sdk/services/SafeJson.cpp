@@ -1,32 +1,11 @@
 #include "sdk/services/SafeJson.h"
 
+#include "engine/resources/JsonLimits.h"
+
 namespace NimbrelSDK {
 
 bool SafeJson::DepthWithin(std::string_view text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > maxDepth)
-                return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
+    return engine::JsonDepthWithin(text, maxDepth);
 }
 
 std::optional<nlohmann::json> SafeJson::Parse(std::string_view text, std::string* error, size_t maxBytes,

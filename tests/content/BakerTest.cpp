@@ -39,7 +39,8 @@ protected:
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         root = fs::path(DOLL_BINARY_DIR) / "baker-test" / test;
         fs::remove_all(root);
-        Write("catalogue.json", R"({"previewSize": 32, "pageSize": 256, "padding": 2, "types": [
+        Write("catalogue.json",
+              R"({"previewSize": 32, "pageSize": 256, "padding": 2, "screen": [60, 100], "types": [
             {"word": "Skin", "kind": "preview", "previews": "face", "none": false, "last": 3},
             {"word": "LeftHand", "kind": "doll", "slot": "LeftHand", "previews": "outfit", "mirror": "RightHand", "last": 3},
             {"word": "RightHand", "kind": "doll", "slot": "RightHand", "previews": "outfit", "mirror": "LeftHand", "last": 3},
@@ -197,6 +198,10 @@ TEST_F(BakerFixture, ABadFileStopsTheBakeNamingIt) {
          R"({"base": "#E0E0E0", "tones": ["#E0E0E0", "#E0E0E0"]})"},
         {"an avatar wearing an unknown type", "avatars.json",
          R"({"size": 32, "view": {"x": -50, "y": 0, "size": 100}, "avatars": [{"items": ["Hut/Hut01"]}]})"},
+        {"a full-screen picture of another shape", "ui/Backdrop/Wide.svg",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 60" width="100" height="60"><rect width="100" height="60" fill="#FFC0D0"/></svg>)"},
+        {"a folder inside the full-screen pictures", "ui/Backdrop/Night/Sky.svg",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 60 100" width="60" height="100"><rect width="60" height="100" fill="#203060"/></svg>)"},
         {"an emblem slot without its group", "emblems/Badge.json",
          R"({"file": "Skeleton/Badge", "art": "Badge.svg", "bones": [{"name": "root"}], "slots": [{"name": "Star", "bone": "root"}]})"},
     };
@@ -219,6 +224,39 @@ TEST_F(BakerFixture, ABadFileStopsTheBakeNamingIt) {
         const std::string message = errors.str();
         EXPECT_NE(message.find(c.named ? c.named : c.file), std::string::npos) << message;
     }
+}
+
+// The loading and transition screens: drawn over the whole screen, so baked at
+// its size whatever size the SVG gives, and kept out of the atlases.
+TEST_F(BakerFixture, FullScreenPicturesAreLoosePicturesAtTheScreenSize) {
+    // Half the screen's size in pixels; left half pink, right half blue.
+    Write(
+        "ui/Backdrop/Glow.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 60 100" width="30" height="50">)"
+        R"(<rect width="30" height="100" fill="#FF80A0"/><rect x="30" width="30" height="100" fill="#2040FF"/></svg>)");
+    Write("ui/Star.svg", Swatch("#FFD000"));
+    ASSERT_TRUE(Bake()) << errors.str();
+    const std::string picture = (out() / "Background/UI/Glow.png").string();
+    std::optional<std::string> bytes = baker::ReadFile(picture);
+    ASSERT_TRUE(bytes) << picture;
+    std::optional<engine::PixelBuffer> image =
+        engine::DecodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), picture);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 60);
+    EXPECT_EQ(image->height, 100);
+    EXPECT_GT(image->At(5, 95)[0], 200) << "the art fills the picture, not its top-left corner";
+    EXPECT_GT(image->At(55, 95)[2], 200);
+    EXPECT_LT(image->At(55, 95)[0], 60);
+    const auto sprites = Sprites();
+    EXPECT_TRUE(sprites.count("UI/Star"));
+    for (const auto& [path, sprite] : sprites)
+        EXPECT_EQ(path.find("Glow"), std::string::npos) << path << " is on " << sprite.first;
+
+    ASSERT_TRUE(Bake()) << errors.str();
+    EXPECT_EQ(summary.rendered, 0);
+    fs::remove(art() / "ui/Backdrop/Glow.svg");
+    ASSERT_TRUE(Bake()) << errors.str();
+    EXPECT_FALSE(fs::exists(picture)) << "a removed picture takes its output with it";
 }
 
 TEST_F(BakerFixture, AtlasSpritesKeepTheirPaddingWithExtrudedEdges) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -258,6 +259,41 @@ TEST_F(BakedContent, PreviewAtlasesStayUnder48MiB) {
     for (const auto& [page, size] : pages)
         bytes += size;
     EXPECT_LT(bytes, 48u << 20) << pages.size() << " preview pages";
+}
+
+// Every full-screen picture a layout names (the loading and transition
+// screens): a loose picture at the screen's size, so it costs its own pixels
+// only while its screen shows, never an atlas page of its own.
+TEST_F(BakedContent, ScreenBackdropsAreLoosePicturesAtTheScreenSize) {
+    std::set<std::string> named;
+    std::function<void(const json&)> collect = [&](const json& j) {
+        if (j.is_string() && j.get<std::string>().rfind("Background/UI/", 0) == 0)
+            named.insert(j.get<std::string>());
+        for (const json& child : j.is_structured() ? j : json::array())
+            collect(child);
+    };
+    for (const auto& e :
+         std::filesystem::recursive_directory_iterator(std::string(DOLL_SOURCE_DIR) + "/content/layouts")) {
+        if (e.path().extension() == ".json")
+            collect(json::parse(baker::ReadFile(e.path().string()).value_or(""), nullptr, false));
+    }
+    for (const char* screen : {"Background/UI/Loading", "Background/UI/Transition"})
+        EXPECT_TRUE(named.count(screen)) << screen << " is no longer named by a layout";
+    for (const std::string& path : named) {
+        engine::SpritePtr s = resources->LoadSprite(path);
+        ASSERT_NE(s, nullptr) << path;
+        EXPECT_EQ(s->region.w, catalogue.screenWidth) << path;
+        EXPECT_EQ(s->region.h, catalogue.screenHeight) << path;
+        EXPECT_EQ(s->texture->Width(), s->region.w) << path << " shares a texture";
+        EXPECT_EQ(s->texture->Height(), s->region.h) << path << " shares a texture";
+    }
+    json index = *resources->LoadJson("atlases/index.json");
+    for (const json& p : index["pages"]) {
+        for (const auto& [path, entry] : (*resources->LoadJson(p.get<std::string>()))["sprites"].items()) {
+            EXPECT_NE(path.rfind("UI/Backdrop/", 0), 0u) << path << " on " << p;
+            EXPECT_NE(path.rfind("Background/", 0), 0u) << path << " on " << p;
+        }
+    }
 }
 
 // Loading the doll's skeletons loads no picture; a worn item brings only its own pages.

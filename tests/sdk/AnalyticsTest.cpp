@@ -1,13 +1,17 @@
 // The local analytics log, its uploader, and the attribution log.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <condition_variable>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
 #include "SdkTestSupport.h"
 #include "sdk/NB_Settings.h"
 #include "sdk/SDKManager.h"
+#include "sdk/services/JsonLinesWriter.h"
 #include "sdk/services/LocalAnalyticsService.h"
 #include "sdk/services/LocalAttributionService.h"
 #include "sdk/services/ScriptedServices.h"
@@ -88,6 +92,33 @@ TEST_F(AnalyticsTest, ALongSilenceStartsANewSession) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["session"], lines[1]["session"]);
     EXPECT_NE(lines[1]["session"], lines[2]["session"]);
+}
+
+// A full disk in the middle of an append: what reached the file of that batch
+// is taken back, so the next line does not run into a torn one.
+TEST_F(AnalyticsTest, AFailedAppendLeavesOnlyWholeLines) {
+    const auto path = DataDir() / "analytics/events.jsonl";
+    JsonLinesWriter writer(path.string());
+    writer.Append(R"({"n":1})");
+    writer.Flush();
+    const auto size = std::filesystem::file_size(path);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = size + 10;  // room for part of the next line only
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    writer.Append(R"({"n":2,"pad":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})");
+    writer.Flush();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    EXPECT_TRUE(Log().Has(Level::Error, "cannot append"));
+    writer.Append(R"({"n":3})");
+    writer.Flush();
+    EXPECT_EQ(ReadAll(path), "{\"n\":1}\n{\"n\":3}\n");
 }
 
 TEST_F(AnalyticsTest, DisabledAnalyticsReportsUnavailableAndKeepsNothing) {

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "SdkTestSupport.h"
 #include "sdk/FirebaseManager.h"
@@ -197,18 +198,42 @@ TEST_F(RemoteConfigHttpTest, DepthLimitAllowsSixtyFourLevels) {
 }
 
 TEST_F(RemoteConfigHttpTest, FileSourceIsReadLikeADocument) {
-    WriteFile(Root() / "remote.json", R"({"count": 9})");
+    const auto path = Root() / "remote.json";
+    WriteFile(path, R"({"count": 9})");
     LocalRemoteConfigService::Options o;
-    o.source = "file://" + (Root() / "remote.json").string();
+    o.source = "file://" + path.string();
     o.nowMs = [this] { return nowMs; };
     LocalRemoteConfigService service(o);
     Fetch(service);
     Activate(service);
     EXPECT_EQ(service.GetValue("count").AsDouble(), 9);
-    WriteFile(Root() / "remote.json", "[]");
-    nowMs += 120'000;
-    Fetch(service);
-    EXPECT_EQ(service.Info().status, LastFetchStatus::Failure);
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;  // nullopt: the file is gone
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"not an object", "[]", "not a JSON object"},
+        {"one byte over the limit", "{\"count\":\"" + std::string(1024 * 1024 - 11, 'x') + "\"}",
+         "exceeds the limit"},
+        {"missing", std::nullopt, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text) {
+            WriteFile(path, *c.text);
+        } else {
+            std::filesystem::remove(path);
+        }
+        nowMs += 120'000;
+        Fetch(service);
+        Activate(service);
+        EXPECT_EQ(service.Info().status, LastFetchStatus::Failure);
+        EXPECT_EQ(service.Info().reason, FetchFailureReason::Error);
+        EXPECT_NE(service.Info().detail.find(c.detail), std::string::npos) << service.Info().detail;
+        EXPECT_EQ(service.GetValue("count").AsDouble(), 9);
+    }
 }
 
 // A handler that holds the request until the client has given up.

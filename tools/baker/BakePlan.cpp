@@ -13,6 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// ui/<this>/<Name>.svg are full-screen pictures (the loading and transition screens).
+constexpr const char* kScreenFolder = "Backdrop";
+
 struct ItemFiles {
     std::string art;      // <Word>NN.svg
     std::string preview;  // <Word>NN_preview.svg
@@ -371,6 +374,21 @@ private:
                 }
             }
             PlannedJob pj;
+            if (rel.has_parent_path() && rel.begin()->string() == kScreenFolder) {
+                // Each would fill an atlas page of its own; as loose pictures they
+                // load only while their screen shows.
+                if (std::distance(rel.begin(), rel.end()) != 2) {
+                    return Fail(p.string() + ": ui/" + kScreenFolder +
+                                "/ holds full-screen pictures <Name>.svg only, no folders");
+                }
+                pj.job = MakeJob(JobKind::Screen, p.string(), false);
+                pj.job.canvas = DollCanvas{0, 0, static_cast<double>(_catalogue.screenWidth),
+                                           static_cast<double>(_catalogue.screenHeight)};
+                pj.output = Output::Screen;
+                pj.resource = "Background/UI/" + rel.filename().string();
+                _plan->jobs.push_back(pj);
+                continue;
+            }
             pj.job = MakeJob(JobKind::Ui, p.string(), false);
             pj.output = Output::Ui;
             pj.resource = "UI/" + rel.generic_string();

@@ -4,6 +4,7 @@
 //   items/<Acc>/<Acc>NN.svg            what hand NN holds, <Acc> a companion layer's skin word
 //   items/None_preview.svg             preview of every 00 item without its own
 //   backgrounds/<Word>/<Word>NN.svg    backdrops (+ optional _preview.svg)
+//   ui/Backdrop/<Name>.svg             full-screen pictures Background/UI/<Name> (loose, not in an atlas)
 //   ui/**/<Name>.svg                   UI sprites
 //   emblems/<Name>.json + its SVG      a small animated skeleton (the "VS" emblem)
 //   the rig's base parts               the bare doll
@@ -26,6 +27,7 @@ enum class Output {
     ItemPreview,   // preview of item `type`/`number`
     Backdrop,      // Background/<Word>/<Word>NN picture + its preview
     Ui,            // `resource` in atlas group `group`
+    Screen,        // the loose picture `resource`.png
     Base,          // the bare doll's parts, skin `base->skin`
     Emblem,        // the parts of emblem `emblem`
 };
@@ -46,7 +48,7 @@ struct PlannedJob {
     const ItemType* type = nullptr;
     int number = -1;
     bool previewFromBackdrop = true;  // Backdrop: false when a hand-made preview replaces it
-    std::string resource;             // Ui
+    std::string resource;             // Ui, Screen
     std::string group;                // Ui
     const BasePart* base = nullptr;
     std::string baseStem;       // Base: file stem after mirroring ("RightHand")

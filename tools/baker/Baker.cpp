@@ -194,6 +194,14 @@ private:
         return true;
     }
 
+    bool AddLoose(const std::string& rel, const ImageRef& image, const char* label) {
+        auto [it, added] = _looseOwner.emplace(rel, label);
+        if (!added)
+            return Fail(std::string(label) + ": picture " + rel + " is also made by " + it->second);
+        _loose[rel] = image;
+        return true;
+    }
+
     bool AddAttachment(int layer, const std::string& skin, const SlotPart& part, const std::string& path,
                        const std::string& label) {
         const Bone* bone = _rig.FindBone(_rig.FindSlot(part.slot)->bone);
@@ -306,9 +314,13 @@ private:
                     ok = AddSprite(previewGroup, preview, *r.preview, label);
                     break;
                 case Output::Backdrop:
-                    _loose["Background/" + pj.type->word + "/" + ItemName(pj.type->word, pj.number) +
-                           ".png"] = *r.image;
-                    ok = !pj.previewFromBackdrop || AddSprite(previewGroup, preview, *r.preview, label);
+                    ok = AddLoose("Background/" + pj.type->word + "/" + ItemName(pj.type->word, pj.number) +
+                                      ".png",
+                                  *r.image, label) &&
+                         (!pj.previewFromBackdrop || AddSprite(previewGroup, preview, *r.preview, label));
+                    break;
+                case Output::Screen:
+                    ok = AddLoose(pj.resource + ".png", *r.image, label);
                     break;
                 case Output::Ui:
                     ok = AddSprite(pj.group, pj.resource, *r.image, label, &r);
@@ -872,7 +884,8 @@ private:
     std::vector<std::optional<JobResult>> _results;
     std::map<std::string, std::string> _spriteOwner;  // sprite path -> source that made it
     std::map<std::string, std::vector<SpriteOut>> _groups;
-    std::map<std::string, ImageRef> _loose;  // asset-relative file -> cached picture
+    std::map<std::string, ImageRef> _loose;          // asset-relative file -> cached picture
+    std::map<std::string, std::string> _looseOwner;  // asset-relative file -> source that made it
     std::vector<LayerSkins> _skins;
     std::mutex _printLock;
     SkinTones _tones;

@@ -58,6 +58,10 @@ bool LoadCatalogue(const std::string& path, Catalogue* catalogue, std::string* e
         catalogue->previewSize = doc.value("previewSize", 120);
         catalogue->pageSize = doc.value("pageSize", 2048);
         catalogue->padding = doc.value("padding", 2);
+        if (doc.contains("screen")) {
+            catalogue->screenWidth = doc["screen"].at(0).get<int>();
+            catalogue->screenHeight = doc["screen"].at(1).get<int>();
+        }
         for (const json& t : doc.at("types")) {
             ItemType type;
             type.word = t.at("word").get<std::string>();
@@ -102,8 +106,9 @@ bool LoadCatalogue(const std::string& path, Catalogue* catalogue, std::string* e
             return false;
         }
     }
-    if (catalogue->previewSize < 8 || catalogue->pageSize < 64 || catalogue->padding < 0) {
-        *error = path + ": previewSize, pageSize or padding out of range";
+    if (catalogue->previewSize < 8 || catalogue->pageSize < 64 || catalogue->padding < 0 ||
+        catalogue->screenWidth < 1 || catalogue->screenHeight < 1) {
+        *error = path + ": previewSize, pageSize, padding or screen out of range";
         return false;
     }
     return true;

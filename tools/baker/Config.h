@@ -32,6 +32,8 @@ struct Catalogue {
     int previewSize = 120;  // units on the longer side of an item preview
     int pageSize = 2048;    // atlas page edge, pixels
     int padding = 2;        // extruded pixels around every packed sprite
+    // The canvas a full-screen picture stretches over (units = pixels at scale 1).
+    int screenWidth = 1080, screenHeight = 1920;
     std::vector<ItemType> types;
 
     const ItemType* Find(const std::string& word) const;

@@ -292,6 +292,35 @@ bool RenderBackdrop(const Job& job, const SvgDocument& doc, const BakeCache& cac
     return true;
 }
 
+// The game stretches these over the whole canvas, so they are drawn at its size;
+// art of another shape would come out squashed.
+bool RenderScreen(const Job& job, const SvgDocument& doc, const BakeCache& cache, const std::string& key,
+                  JobResult* result, std::string* error) {
+    const int w = Pixels(job.canvas.width), h = Pixels(job.canvas.height);
+    const double shape = doc.Width() / doc.Height(), screen = static_cast<double>(w) / h;
+    if (std::fabs(shape - screen) > 0.01 * screen) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "is %gx%g; a full-screen picture needs the screen's shape (%dx%d or a multiple)",
+                      doc.Width(), doc.Height(), w, h);
+        *error = message;
+        return false;
+    }
+    std::optional<engine::PixelBuffer> image = doc.Render(nullptr, w, h, w / doc.Width(), 0, 0, error);
+    if (!image)
+        return false;
+    if (AlphaBounds(*image).w == 0) {
+        *error = "draws nothing";
+        return false;
+    }
+    int index = 0;
+    ImageRef ref;
+    if (!Store(cache, key, index, *image, &ref, error))
+        return false;
+    result->image = ref;
+    return true;
+}
+
 bool RenderUi(const SvgDocument& doc, const BakeCache& cache, const std::string& key, JobResult* result,
               std::string* error) {
     const int w = Pixels(doc.Width()), h = Pixels(doc.Height());
@@ -423,6 +452,9 @@ std::optional<JobResult> RunJob(const Job& job, const BakeCache& cache, std::str
             break;
         case JobKind::Ui:
             ok = RenderUi(*doc, cache, key, &result, error);
+            break;
+        case JobKind::Screen:
+            ok = RenderScreen(job, *doc, cache, key, &result, error);
             break;
     }
     if (!ok)

@@ -16,6 +16,7 @@ enum class JobKind {
     Preview,   // art on its own canvas, trimmed and fitted into the preview size
     Backdrop,  // full picture at its own size, untrimmed, plus its preview
     Ui,        // UI sprite: trimmed, with nine-slice borders and pivot from the root
+    Screen,    // full-screen picture scaled to the screen size, untrimmed, no preview
 };
 
 // The doll canvas in SVG user units: viewBox x, y, width, height.
@@ -38,7 +39,7 @@ struct Job {
     bool withPreview = false;                     // DollPart: also render the item preview from the art
     std::vector<PreviewOverlay> previewOverlays;  // DollPart with preview: drawn over the art first
     int previewSize = 120;
-    DollCanvas canvas;
+    DollCanvas canvas;       // DollPart: the doll canvas; Screen: the screen (width, height)
     bool ownCanvas = false;  // DollPart: the art's own viewBox is its canvas (emblems), one pixel per unit
 };
 
@@ -56,7 +57,7 @@ struct SlotPart {
 struct JobResult {
     std::vector<SlotPart> parts;        // DollPart
     std::optional<ImageRef> preview;    // DollPart (withPreview), Preview, Backdrop
-    std::optional<ImageRef> image;      // Backdrop, Ui
+    std::optional<ImageRef> image;      // Backdrop, Ui, Screen
     double pivotX = 0.5, pivotY = 0.5;  // Ui: 0..1 of the image, y-up
     float border[4] = {0, 0, 0, 0};     // Ui: left, bottom, right, top pixels
     DollCanvas canvas;                  // DollPart: the canvas the parts' pixel positions are on

@@ -173,6 +173,43 @@ TEST(AnimationStateTracks, LoopsCountCompletionsAndWrapTheirTime) {
     EXPECT_FALSE(entry->IsComplete());
 }
 
+TEST(AnimationStateTracks, AnIdleLoopLeftRunningForHoursKeepsItsPace) {
+    SkeletonDataPtr data = ParseOrFail(AnimatedDocument());
+    ASSERT_TRUE(data);
+    Skeleton skeleton(data);
+    AnimationState state(data);
+    TrackEntry* entry = state.SetAnimation(0, "swing", true);
+    int completions = 0;
+    entry->onComplete = [&] { ++completions; };
+    // Three hours of 60 fps frames: 5400 loops of 2 s, ending on a loop boundary.
+    constexpr int kFrames = 3 * 60 * 60 * 60;
+    for (int i = 0; i < kFrames; ++i)
+        state.Update(1.0f / 60.0f);
+    EXPECT_EQ(completions, 5400);
+    EXPECT_NEAR(entry->AnimationTime(), 0.0f, 1e-2f);
+    // Frames still move the pose by their length: half a second in is halfway up the first key.
+    for (int i = 0; i < 30; ++i)
+        state.Update(1.0f / 60.0f);
+    state.Apply(skeleton);
+    EXPECT_NEAR(skeleton.FindBone("arm")->rotation, 15.0f, 0.1f);
+}
+
+TEST(AnimationStateTracks, WritingTrackTimeSeeks) {
+    SkeletonDataPtr data = ParseOrFail(AnimatedDocument());
+    ASSERT_TRUE(data);
+    Skeleton skeleton(data);
+    AnimationState state(data);
+    TrackEntry* entry = state.SetAnimation(0, "swing", true);
+    state.Update(0.25f);
+    entry->trackTime = 1.75f;
+    state.Update(0.0f);
+    state.Apply(skeleton);
+    EXPECT_NEAR(skeleton.FindBone("arm")->rotation, 35.0f, 1e-3f);
+    state.Update(0.5f);  // past the end of the loop: wraps to 0.25
+    state.Apply(skeleton);
+    EXPECT_NEAR(skeleton.FindBone("arm")->rotation, 12.5f, 1e-3f);
+}
+
 TEST(AnimationStateTracks, OnceCompletesOnceAndStaysCurrent) {
     SkeletonDataPtr data = ParseOrFail(AnimatedDocument());
     ASSERT_TRUE(data);

@@ -13,8 +13,9 @@ struct EaseCase {
     const char* name;
     std::array<float, 5> expected;  // at t = 0, 0.25, 0.5, 0.75, 1
 };
-void PrintTo(const EaseCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const EaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Values from the closed-form definitions (Penner's equations: Back s = 1.70158,
 // InOut s * 1.525; Elastic period 0.3, InOut 0.45; Bounce 7.5625 / 2.75), not from
@@ -64,7 +65,9 @@ TEST_P(EaseTable, MatchesDefinitionAtKeyPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCurves, EaseTable, ::testing::ValuesIn(kEaseTable),
-                         [](const ::testing::TestParamInfo<EaseCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EaseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 using EaseInTween = TweenTest;
 

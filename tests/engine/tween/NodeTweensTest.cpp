@@ -6,6 +6,8 @@
 #include "engine/app/Random.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollView.h"
 
 namespace engine::testing {
 namespace {
@@ -78,8 +80,10 @@ TEST_F(NodeTweens, ScaleRotateColorAndFadeReachTheirTargets) {
 TEST_F(NodeTweens, GenericWidgetHelpersAnimateThroughTheirAccessors) {
     float fill = 0.0f;
     Vec2 normalized{0.0f, 1.0f};
-    DOFillAmount(item, [&] { return fill; }, [&](float v) { fill = v; }, 1.0f, 0.5f);
-    DONormalizedPos(item, [&] { return normalized; }, [&](Vec2 v) { normalized = v; }, Vec2{1.0f, 0.0f}, 0.5f);
+    DOFillAmount(
+        item, [&] { return fill; }, [&](float v) { fill = v; }, 1.0f, 0.5f);
+    DONormalizedPos(
+        item, [&] { return normalized; }, [&](Vec2 v) { normalized = v; }, Vec2{1.0f, 0.0f}, 0.5f);
     Step(0.25f);
     EXPECT_FLOAT_EQ(fill, 0.75f);
     EXPECT_EQ(normalized, (Vec2{0.75f, 0.25f}));
@@ -87,6 +91,38 @@ TEST_F(NodeTweens, GenericWidgetHelpersAnimateThroughTheirAccessors) {
     Step(0.25f);  // bound to the item: it is going, so nothing moves any more
     EXPECT_FLOAT_EQ(fill, 0.75f);
     EXPECT_EQ(normalized, (Vec2{0.75f, 0.25f}));
+}
+
+TEST_F(NodeTweens, WidgetHelpersDriveFillAmountAndScrollPosition) {
+    auto* bar = panel->Add<Image>("Bar");
+    bar->SetFillAmount(0.0f);
+    // A 400-unit viewport over 1000 units of rows, scrolled to the top (1).
+    auto* scroll = panel->Add<ScrollView>("List");
+    scroll->Rect().sizeDelta = {400, 400};
+    Node* content = scroll->Add<Node>("Content");
+    content->Rect().anchorMin = {0, 1};
+    content->Rect().anchorMax = {1, 1};
+    content->Rect().pivot = {0.5f, 1};
+    content->Rect().sizeDelta = {0, 1000};
+    scroll->SetContent(content);
+    scroll->SetNormalizedPosition(1.0f);
+
+    DOFillAmount(bar, 1.0f, 1.0f).SetEase(Ease::Linear);
+    DONormalizedPos(scroll, 0.0f, 1.0f).SetEase(Ease::Linear);
+    Step(0.25f);
+    EXPECT_NEAR(bar->FillAmount(), 0.25f, 1e-5f);
+    EXPECT_NEAR(scroll->NormalizedPosition(), 0.75f, 1e-4f);
+    // 600 units of travel: a quarter of the way moves the content up by 150.
+    EXPECT_NEAR(content->Rect().anchoredPosition.y, 150.0f, 1e-2f);
+    Step(0.75f);
+    EXPECT_FLOAT_EQ(bar->FillAmount(), 1.0f);
+    EXPECT_NEAR(scroll->NormalizedPosition(), 0.0f, 1e-5f);
+    // Bound to its widget: DOKill on the image finds it.
+    DOFillAmount(bar, 0.0f, 1.0f).SetEase(Ease::Linear);
+    Step(0.5f);
+    EXPECT_EQ(DOKill(bar), 1);
+    Step(0.5f);
+    EXPECT_NEAR(bar->FillAmount(), 0.5f, 1e-5f);
 }
 
 TEST_F(NodeTweens, ADeletedNodesTweensNeverCallBack) {
@@ -183,16 +219,20 @@ struct ShakeCase {
     ShakeKind kind;
     float strength;
 };
-void PrintTo(const ShakeCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ShakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Shakes : public NodeTweens, public ::testing::WithParamInterface<ShakeCase> {
 protected:
     Vec2 Read() const {
         switch (GetParam().kind) {
-            case ShakeKind::Position: return item->Rect().anchoredPosition;
-            case ShakeKind::Rotation: return {item->Rect().localRotation, 0.0f};
-            case ShakeKind::Scale: return item->Rect().localScale;
+            case ShakeKind::Position:
+                return item->Rect().anchoredPosition;
+            case ShakeKind::Rotation:
+                return {item->Rect().localRotation, 0.0f};
+            case ShakeKind::Scale:
+                return item->Rect().localScale;
         }
         return {};
     }
@@ -206,9 +246,15 @@ protected:
         const ShakeCase& c = GetParam();
         Tween shake;
         switch (c.kind) {
-            case ShakeKind::Position: shake = DOShakePosition(item, 1.0f, c.strength, 10, 90.0f, fadeOut); break;
-            case ShakeKind::Rotation: shake = DOShakeRotation(item, 1.0f, c.strength, 10, 90.0f, fadeOut); break;
-            case ShakeKind::Scale: shake = DOShakeScale(item, 1.0f, c.strength, 10, 90.0f, fadeOut); break;
+            case ShakeKind::Position:
+                shake = DOShakePosition(item, 1.0f, c.strength, 10, 90.0f, fadeOut);
+                break;
+            case ShakeKind::Rotation:
+                shake = DOShakeRotation(item, 1.0f, c.strength, 10, 90.0f, fadeOut);
+                break;
+            case ShakeKind::Scale:
+                shake = DOShakeScale(item, 1.0f, c.strength, 10, 90.0f, fadeOut);
+                break;
         }
         std::vector<Vec2> values;
         while (shake.IsActive()) {
@@ -220,9 +266,12 @@ protected:
 
     Vec2 Rest() const {
         switch (GetParam().kind) {
-            case ShakeKind::Position: return {10, 20};
-            case ShakeKind::Rotation: return {30.0f, 0.0f};
-            case ShakeKind::Scale: return {1.0f, 1.0f};
+            case ShakeKind::Position:
+                return {10, 20};
+            case ShakeKind::Rotation:
+                return {30.0f, 0.0f};
+            case ShakeKind::Scale:
+                return {1.0f, 1.0f};
         }
         return {};
     }
@@ -243,7 +292,8 @@ TEST_P(Shakes, MovesWithinStrengthAndEndsExactlyAtTheStartValue) {
     EXPECT_EQ(values.back(), Rest());
     // Fading: the last fifth stays well inside the first shakes' reach.
     float late = 0.0f;
-    for (size_t i = values.size() * 4 / 5; i < values.size(); ++i) late = std::max(late, (values[i] - Rest()).Length());
+    for (size_t i = values.size() * 4 / 5; i < values.size(); ++i)
+        late = std::max(late, (values[i] - Rest()).Length());
     EXPECT_LT(late, largest * 0.5f);
 }
 
@@ -258,7 +308,8 @@ TEST_P(Shakes, SameSeedSamePathOtherSeedOtherPath) {
 TEST_P(Shakes, WithoutFadeTheLastShakesAreAsStrongAsTheFirst) {
     std::vector<Vec2> values = Record(5, false);
     float late = 0.0f;
-    for (size_t i = values.size() / 2; i < values.size() - 6; ++i) late = std::max(late, (values[i] - Rest()).Length());
+    for (size_t i = values.size() / 2; i < values.size() - 6; ++i)
+        late = std::max(late, (values[i] - Rest()).Length());
     EXPECT_GT(late, GetParam().strength * 0.3f);
     EXPECT_EQ(values.back(), Rest());
 }
@@ -270,7 +321,9 @@ const ShakeCase kShakeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Shakes, ::testing::ValuesIn(kShakeCases),
-                         [](const ::testing::TestParamInfo<ShakeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ShakeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- delayed calls
 
@@ -280,8 +333,9 @@ struct DelayCase {
     float frame;
     int expectedFrame;
 };
-void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const DelayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DelayedCalls : public TweenTest, public ::testing::WithParamInterface<DelayCase> {};
 
@@ -290,7 +344,8 @@ TEST_P(DelayedCalls, FiresOnceOnTheFrameThatReachesTheDelay) {
     std::vector<int> fired;
     int frame = 0;
     Sequence call = DelayedCall(c.seconds, [&] { fired.push_back(frame); });
-    for (frame = 1; frame <= c.expectedFrame + 30; ++frame) Step(c.frame);
+    for (frame = 1; frame <= c.expectedFrame + 30; ++frame)
+        Step(c.frame);
     EXPECT_EQ(fired, std::vector<int>{c.expectedFrame});
     EXPECT_FALSE(call.IsActive());
 }
@@ -304,13 +359,16 @@ const DelayCase kDelayCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, DelayedCalls, ::testing::ValuesIn(kDelayCases),
-                         [](const ::testing::TestParamInfo<DelayCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DelayCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TweenTest, UnscaledDelayedCallFiresWhileTimeScaleIsZero) {
     int scaledCalls = 0;
     int unscaledCalls = 0;
     DelayedCall(0.5f, [&] { ++scaledCalls; });
-    DelayedCall(0.5f, [&] { ++unscaledCalls; }, true);
+    DelayedCall(
+        0.5f, [&] { ++unscaledCalls; }, true);
     StepPaused(0.25f, 10);
     EXPECT_EQ(scaledCalls, 0);
     EXPECT_EQ(unscaledCalls, 1);

@@ -32,7 +32,10 @@ protected:
 
     Sequence Build() {
         Sequence seq = Sequence::Create();
-        seq.Append(Tween::To(&a, 1.0f, 1.0f).SetEase(Ease::Linear).OnStart(NoteA("A start")).OnComplete(NoteA("A end")))
+        seq.Append(Tween::To(&a, 1.0f, 1.0f)
+                       .SetEase(Ease::Linear)
+                       .OnStart(NoteA("A start"))
+                       .OnComplete(NoteA("A end")))
             .Join(Tween::To(&b, 1.0f, 0.5f).OnStart(NoteA("B start")).OnComplete(NoteA("B end")))
             .AppendCallback(NoteA("cb@1"))
             .Append(Tween::To(&c, 1.0f, 1.0f).OnStart(NoteA("C start")).OnComplete(NoteA("C end")))
@@ -50,15 +53,16 @@ protected:
 };
 
 const std::vector<std::string> kExpectedOrder = {
-    "seq start 0.00", "A start 0.00", "B start 0.00", "B end 0.50", "cb@0.75 0.75", "A end 1.00",
-    "cb@1 1.00",      "C start 1.00", "D start 1.00", "D end 1.00", "C end 1.00",  "cb@2 1.00",
-    "cb@2.5 1.00",    "seq end 1.00",
+    "seq start 0.00", "A start 0.00", "B start 0.00", "B end 0.50",   "cb@0.75 0.75",
+    "A end 1.00",     "cb@1 1.00",    "C start 1.00", "D start 1.00", "D end 1.00",
+    "C end 1.00",     "cb@2 1.00",    "cb@2.5 1.00",  "seq end 1.00",
 };
 
 TEST_P(SequenceOrder, EventsFireInTimeOrderWhateverTheFrameLength) {
     Sequence seq = Build();
     EXPECT_FLOAT_EQ(seq.Duration(), 2.5f);
-    for (int frame = 0; frame < 10000 && seq.IsActive(); ++frame) Step(GetParam());
+    for (int frame = 0; frame < 10000 && seq.IsActive(); ++frame)
+        Step(GetParam());
     EXPECT_EQ(log, kExpectedOrder);
     EXPECT_FLOAT_EQ(a, 1.0f);
     EXPECT_FLOAT_EQ(b, 1.0f);
@@ -83,7 +87,8 @@ TEST_F(SequenceOrder, KillStopsEveryStepWithoutCallbacks) {
     Step(0.6f);
     seq.Kill();
     Step(10.0f);
-    EXPECT_EQ(log, (std::vector<std::string>{"seq start 0.00", "A start 0.00", "B start 0.00", "B end 0.50"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"seq start 0.00", "A start 0.00", "B start 0.00", "B end 0.50"}));
     EXPECT_FLOAT_EQ(a, 0.6f);
     EXPECT_FLOAT_EQ(c, 0.0f);
 }
@@ -151,7 +156,8 @@ TEST_F(SequenceTiming, PrependIntervalShiftsEverythingAndJoinFollowsTheLastPlace
 TEST_F(SequenceTiming, AStepsDelayIsItsOffsetOnTheTimeline) {
     float x = 0.0f;
     Sequence seq = Sequence::Create();
-    seq.AppendCallback(Note("begin")).Append(Tween::To(&x, 1.0f, 1.0f).SetDelay(0.5f).OnStart(Note("x start")));
+    seq.AppendCallback(Note("begin"))
+        .Append(Tween::To(&x, 1.0f, 1.0f).SetDelay(0.5f).OnStart(Note("x start")));
     EXPECT_FLOAT_EQ(seq.Duration(), 1.5f);
     Step(0.25f);
     EXPECT_EQ(log, std::vector<std::string>{"begin"});
@@ -201,7 +207,8 @@ TEST_F(SequenceTiming, EndlessRestartReplaysCallbacksAndRewindsValues) {
     Step(2000.0f);  // a thousand cycles in one frame
     EXPECT_EQ(pulses, 1002);
     EXPECT_FLOAT_EQ(x, 2.5f);
-    for (int i = 0; i < 600; ++i) Step(1.0f / 60.0f);  // and ten cycles frame by frame
+    for (int i = 0; i < 600; ++i)
+        Step(1.0f / 60.0f);  // and ten cycles frame by frame
     EXPECT_EQ(pulses, 1007);
     EXPECT_TRUE(seq.IsPlaying());
     EXPECT_TRUE(log.empty());
@@ -231,12 +238,14 @@ TEST_F(SequenceTiming, YoyoPlaysBackSilentlyAndReturnsToTheStart) {
 TEST_F(SequenceTiming, NestedSequenceReplaysInEveryCycleOfItsOwner) {
     float x = 0.0f;
     Sequence inner = Sequence::Create();
-    inner.AppendCallback(Note("inner begin")).Append(Tween::To(&x, 1.0f, 0.5f)).AppendCallback(Note("inner end"));
+    inner.AppendCallback(Note("inner begin"))
+        .Append(Tween::To(&x, 1.0f, 0.5f))
+        .AppendCallback(Note("inner end"));
     Sequence outer = Sequence::Create();
     outer.AppendCallback(Note("outer")).Append(inner).SetLoops(2).OnComplete(Note("outer complete"));
     Step(10.0f);
-    EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner begin", "inner end", "outer", "inner begin", "inner end",
-                                             "outer complete"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner begin", "inner end", "outer", "inner begin",
+                                             "inner end", "outer complete"}));
     EXPECT_FALSE(inner.IsActive());
 }
 

@@ -17,9 +17,11 @@ class TweenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TweenManager::Instance().KillAll();
-        _previousSink = SetLogSink([this](LogLevel level, const std::string& tag, const std::string& message) {
-            if (level >= LogLevel::Warning && tag == "Tween") warnings.push_back(message);
-        });
+        _previousSink =
+            SetLogSink([this](LogLevel level, const std::string& tag, const std::string& message) {
+                if (level >= LogLevel::Warning && tag == "Tween")
+                    warnings.push_back(message);
+            });
     }
     void TearDown() override {
         TweenManager::Instance().KillAll();
@@ -30,11 +32,13 @@ protected:
 
     // Runs frames of `dt` seconds with timeScale 1.
     static void Step(float dt, int frames = 1) {
-        for (int i = 0; i < frames; ++i) TweenManager::Instance().Update(dt, dt);
+        for (int i = 0; i < frames; ++i)
+            TweenManager::Instance().Update(dt, dt);
     }
     // Runs frames with scaled time frozen (timeScale 0).
     static void StepPaused(float unscaledDt, int frames = 1) {
-        for (int i = 0; i < frames; ++i) TweenManager::Instance().Update(0.0f, unscaledDt);
+        for (int i = 0; i < frames; ++i)
+            TweenManager::Instance().Update(0.0f, unscaledDt);
     }
 
     // Warnings logged so far, cleared.

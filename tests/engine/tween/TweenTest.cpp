@@ -72,8 +72,9 @@ struct LoopCase {
     float expected;  // linear 0 -> 10 over 1 s
     bool active;
 };
-void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const LoopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TweenLoops : public TweenTest, public ::testing::WithParamInterface<LoopCase> {};
 
@@ -101,7 +102,9 @@ const LoopCase kLoopCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, TweenLoops, ::testing::ValuesIn(kLoopCases),
-                         [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LoopCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TweenValues, EndlessYoyoKeepsReturningToTheStartFrameAfterFrame) {
     float f = 0.0f;
@@ -119,8 +122,9 @@ struct ZeroCase {
     float duration;
     int loops;
 };
-void PrintTo(const ZeroCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ZeroCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ZeroDuration : public TweenTest, public ::testing::WithParamInterface<ZeroCase> {};
 
@@ -146,13 +150,13 @@ TEST_P(ZeroDuration, CompletesOnTheFirstUpdateWithTheEndValue) {
 }
 
 const ZeroCase kZeroCases[] = {
-    {"Zero", 0.0f, 1},
-    {"Negative", -2.0f, 1},
-    {"ZeroEndless", 0.0f, -1},  // must not spin forever
+    {"Zero", 0.0f, 1}, {"Negative", -2.0f, 1}, {"ZeroEndless", 0.0f, -1},  // must not spin forever
 };
 
 INSTANTIATE_TEST_SUITE_P(Durations, ZeroDuration, ::testing::ValuesIn(kZeroCases),
-                         [](const ::testing::TestParamInfo<ZeroCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ZeroCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TweenValues, ZeroDurationWithDelayCompletesWhenTheDelayEnds) {
     float f = 0.0f;
@@ -170,7 +174,8 @@ TEST_F(TweenClock, UnscaledTweenRunsWhileTimeScaleIsZeroAndScaledOneWaits) {
     float scaled = 0.0f;
     float unscaled = 0.0f;
     Tween a = Tween::To(&scaled, 1.0f, 1.0f).SetEase(Ease::Linear);
-    Tween b = Tween::To(&unscaled, 1.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true).OnComplete(Note("unscaled"));
+    Tween b =
+        Tween::To(&unscaled, 1.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true).OnComplete(Note("unscaled"));
     StepPaused(0.25f, 4);
     EXPECT_FLOAT_EQ(scaled, 0.0f);
     EXPECT_FLOAT_EQ(unscaled, 1.0f);
