@@ -1,0 +1,140 @@
+// The game started on a data folder whose files were damaged (a crash mid-write
+// on another device, a full disk, a bad copy): it must reach the home screen,
+// keep the bad file aside and recover what a backup holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/storage/Prefs.h"
+#include "engine/storage/SaveStore.h"
+#include "engine/testing/GameDriver.h"
+#include "game/GameSetup.h"
+#include "game/shell/GameBoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Damage { Truncated, Garbage, Empty };
+
+struct DamageCase {
+    const char* name;
+    Damage damage;
+};
+
+void DamageFile(const fs::path& file, Damage damage) {
+    switch (damage) {
+        case Damage::Truncated: {
+            auto size = fs::file_size(file);
+            fs::resize_file(file, size / 2);
+            break;
+        }
+        case Damage::Garbage: {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            for (int i = 0; i < 5000; ++i)
+                out.put(static_cast<char>((i * 131 + 7) & 0xFF));
+            break;
+        }
+        case Damage::Empty:
+            std::ofstream(file, std::ios::binary | std::ios::trunc);
+            break;
+    }
+}
+
+int CountKeptAside(const fs::path& dir, const std::string& name) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string file = e.path().filename().string();
+        // SQLite's side files travel with the database they belong to.
+        bool side = file.ends_with("-wal") || file.ends_with("-shm");
+        if (file.rfind(name + ".corrupt-", 0) == 0 && !side)
+            ++n;
+    }
+    return n;
+}
+
+class DamagedDataBoot : public ::testing::TestWithParam<DamageCase> {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        GameBoot::ResetForTesting();
+        _dir = fs::temp_directory_path() / ("doll-damaged-" + std::to_string(std::random_device{}()));
+        fs::create_directories(_dir);
+    }
+    void TearDown() override {
+        GameBoot::ResetForTesting();
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+    }
+
+    std::unique_ptr<engine::GameDriver> Start() {
+        GameBoot::ResetForTesting();
+        engine::GameDriver::Options options;
+        options.scene = "Main";
+        options.dataDir = _dir.string();
+        auto driver = std::make_unique<engine::GameDriver>(options);
+        EXPECT_TRUE(driver->Boot()) << driver->Error();
+        return driver;
+    }
+
+    fs::path _dir;
+};
+
+TEST_P(DamagedDataBoot, ADamagedPreferenceStoreIsKeptAsideAndAFreshOneStarts) {
+    {
+        auto game = Start();
+        game->Step(11.0);
+        ASSERT_TRUE(game->Visible("Main/Home"));
+    }
+    for (const char* side : {"prefs.sqlite-wal", "prefs.sqlite-shm"})
+        fs::remove(_dir / side);
+    DamageFile(_dir / "prefs.sqlite", GetParam().damage);
+
+    {
+        auto game = Start();
+        game->Step(11.0);
+        EXPECT_TRUE(game->Visible("Main/Home"));
+        // The fresh store takes writes again.
+        engine::Prefs* prefs = engine::Prefs::Current();
+        ASSERT_NE(prefs, nullptr);
+        EXPECT_EQ(prefs->GetInt("isNewUser", 7), 0);
+    }
+    EXPECT_EQ(CountKeptAside(_dir, "prefs.sqlite"), 1);
+    auto reopened = engine::Prefs::Open(_dir.string());
+    EXPECT_EQ(reopened->GetInt("isNewUser", 7), 0);
+}
+
+TEST_P(DamagedDataBoot, ADamagedSaveFileFallsBackToItsBackupAndIsKeptAside) {
+    const std::string name = "galleryDataSaveName";
+    const nlohmann::json older = {{"_listDollGalleryData", {{{"DollData", "0101"}, {"DollName", "Player"}}}}};
+    {
+        std::ofstream(_dir / name) << R"({"_listDollGalleryData":[{"DollData":"0202","DollName":"Player"}]})";
+        std::ofstream(_dir / (name + ".bak")) << older.dump();
+    }
+    DamageFile(_dir / name, GetParam().damage);
+
+    auto game = Start();
+    game->Step(11.0);
+    EXPECT_TRUE(game->Visible("Main/Home"));
+    engine::SaveStore* saves = engine::SaveStore::Current();
+    ASSERT_NE(saves, nullptr);
+    std::optional<nlohmann::json> loaded = saves->Load(name);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(*loaded, older);
+    EXPECT_EQ(CountKeptAside(_dir, name), 1);
+    // The backup is never the only copy left behind by the recovery.
+    EXPECT_TRUE(fs::exists(_dir / (name + ".bak")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedDataBoot,
+                         ::testing::Values(DamageCase{"Truncated", Damage::Truncated},
+                                           DamageCase{"Garbage", Damage::Garbage},
+                                           DamageCase{"Empty", Damage::Empty}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
