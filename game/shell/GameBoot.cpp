@@ -65,6 +65,15 @@ void OpenStores(engine::App& app) {
         opened.platform = std::make_unique<engine::DesktopPlatform>(platformSettings);
         engine::Platform::SetCurrent(opened.platform.get());
     }
+    // A paused app may be killed without another word: everything written so far goes to disk now.
+    app.AddPauseListener([](bool paused) {
+        if (!paused)
+            return;
+        if (engine::Prefs* prefs = engine::Prefs::Current())
+            prefs->Save();
+        if (engine::SaveStore* saves = engine::SaveStore::Current())
+            saves->Flush();
+    });
     app.AddQuitListener([] {
         OpenedStores& stores = Opened();
         if (engine::Prefs* prefs = engine::Prefs::Current())

@@ -182,6 +182,7 @@ TEST_F(BakerFixture, ABadFileStopsTheBakeNamingIt) {
         const char* named = nullptr;  // what the message must name, when not the file itself
     };
     const std::string hat = DollSvg(R"(<rect x="-10" y="-95" width="20" height="5" fill="#123456"/>)");
+    const std::string blank = DollSvg("");  // outlives the table, which keeps only pointers
     const Case cases[] = {
         {"name without two digits", "items/Hat/Hat2.svg", hat.c_str()},
         {"number beyond the catalogue", "items/Hat/Hat06.svg", hat.c_str()},
@@ -189,7 +190,7 @@ TEST_F(BakerFixture, ABadFileStopsTheBakeNamingIt) {
         {"doll art off the doll canvas", "items/Hat/Hat03.svg",
          "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\" width=\"10\" height=\"10\"><rect "
          "width=\"5\" height=\"5\"/></svg>"},
-        {"doll art that draws nothing", "items/Hat/Hat04.svg", DollSvg("").c_str()},
+        {"doll art that draws nothing", "items/Hat/Hat04.svg", blank.c_str()},
         {"a preview without its art", "items/Hat/Hat05_preview.svg", nullptr},
         {"a folder no type owns", "items/Hut/Hut01.svg", hat.c_str(), "items/Hut"},
         {"the shared none preview missing", "items/None_preview.svg", nullptr},
