@@ -77,18 +77,18 @@ void Scene::Draw(DrawContext& context) {
     DrawNode(_root.get(), context, Affine{}, Rect{}, 1.0f);
 }
 
+Affine Scene::NodeMatrix(const Node* node, const Affine& parentMatrix, const Rect& parentRect, Rect* localRect) {
+    if (!node->_parent) return node->WorldMatrixWithRect(localRect);
+    *localRect = node->_rect.LocalRectIn(parentRect.Size());
+    return parentMatrix * node->_rect.LocalToParent(parentRect);
+}
+
 void Scene::DrawNode(Node* node, DrawContext& context, const Affine& parentMatrix, const Rect& parentRect,
                      float parentAlpha) {
     if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) return;
     node->Layout();
     Rect localRect;
-    Affine matrix;
-    if (node->_parent) {
-        localRect = node->_rect.LocalRectIn(parentRect.Size());
-        matrix = parentMatrix * node->_rect.LocalToParent(parentRect);
-    } else {
-        matrix = node->WorldMatrixWithRect(&localRect);
-    }
+    Affine matrix = NodeMatrix(node, parentMatrix, parentRect, &localRect);
     float alpha = parentAlpha * node->alpha;
     if (alpha <= 0.0f) return;
 
@@ -125,13 +125,7 @@ Node* Scene::HitTest(Vec2 canvasPoint) const { return HitTestNode(_root.get(), c
 Node* Scene::HitTestNode(Node* node, Vec2 point, const Affine& parentMatrix, const Rect& parentRect) const {
     if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) return nullptr;
     Rect localRect;
-    Affine matrix;
-    if (node->_parent) {
-        localRect = node->_rect.LocalRectIn(parentRect.Size());
-        matrix = parentMatrix * node->_rect.LocalToParent(parentRect);
-    } else {
-        matrix = node->WorldMatrixWithRect(&localRect);
-    }
+    Affine matrix = NodeMatrix(node, parentMatrix, parentRect, &localRect);
     // A collapsed node (scale 0) covers nothing; its children are collapsed with it.
     if (!matrix.IsInvertible()) return nullptr;
     bool inside = localRect.Contains(matrix.Inverse().Apply(point));

@@ -11,15 +11,10 @@
 #include "sdk/NB_Utils.h"
 #include "sdk/services/HttpClient.h"
 #include "sdk/services/JsonLinesWriter.h"
+#include "sdk/services/SystemClock.h"
 
 namespace NimbrelSDK {
 namespace {
-
-int64_t SystemNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string NewSessionId() {
     static std::mt19937_64 rng{std::random_device{}()};

@@ -6,15 +6,10 @@
 
 #include "sdk/NB_Utils.h"
 #include "sdk/services/JsonLinesWriter.h"
+#include "sdk/services/SystemClock.h"
 
 namespace NimbrelSDK {
 namespace {
-
-int64_t SystemNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string DumpOrdered(const nlohmann::ordered_json& line) {
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -9,16 +9,11 @@
 #include "sdk/NB_Utils.h"
 #include "sdk/services/HttpClient.h"
 #include "sdk/services/SafeJson.h"
+#include "sdk/services/SystemClock.h"
 #include "sdk/services/WorkerThread.h"
 
 namespace NimbrelSDK {
 namespace {
-
-int64_t SystemNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::optional<std::string> ReadCapped(const std::string& path, std::string* error) {
     std::error_code ec;

@@ -220,6 +220,9 @@ struct DollScene {
     std::vector<baker::ComposeLayer> layers;
     std::vector<std::array<int, 4>> tones;
     std::vector<std::string> defaults;  // the outfit every doll starts from
+    // Types a look picture leaves off, by look number (looks.json): worn all at once, face coverings
+    // and glasses on every look would hide the faces the looks are told apart by.
+    std::map<std::string, std::set<int>> leaveOff;
 };
 
 // The seven layers from the baked skeleton files: setup-pose bone positions and every skin.
@@ -276,11 +279,32 @@ bool LoadScene(BakedAssets& assets, const baker::Rig& rig, const std::string& ar
     json avatars = json::parse(baker::ReadFile(artDir + "/avatars.json").value_or(""), nullptr, false);
     if (avatars.is_object())
         scene->defaults = avatars.value("base", std::vector<std::string>());
+    const std::string looksPath = artDir + "/looks.json";
+    if (std::optional<std::string> text = baker::ReadFile(looksPath)) {
+        json looks = json::parse(*text, nullptr, false);
+        if (!looks.is_object() || !looks.value("leaveOff", json::object()).is_object()) {
+            *error = looksPath + ": wants {\"leaveOff\": {\"<Word>\": [look numbers]}}";
+            return false;
+        }
+        for (const auto& [word, numbers] : looks["leaveOff"].items()) {
+            if (!numbers.is_array()) {
+                *error = looksPath + ": leaveOff." + word + " must list look numbers";
+                return false;
+            }
+            for (const json& n : numbers) {
+                if (!n.is_number_integer()) {
+                    *error = looksPath + ": leaveOff." + word + " must list look numbers";
+                    return false;
+                }
+                scene->leaveOff[word].insert(n.get<int>());
+            }
+        }
+    }
     return true;
 }
 
-// Look k: item k of every drawn type but the face coverings (the default outfit where k is not
-// drawn), tone k.
+// Look k: item k of every drawn type but those looks.json leaves off (the default outfit where k is
+// not drawn), tone k.
 PixelBuffer DressLook(BakedAssets& assets, const baker::Catalogue& catalogue, const baker::Rig& rig,
                       const DollScene& scene, int k, std::vector<std::string>* missing) {
     std::vector<std::vector<std::string>> worn(rig.layers.size());
@@ -305,8 +329,9 @@ PixelBuffer DressLook(BakedAssets& assets, const baker::Catalogue& catalogue, co
         worn[pink->layer].push_back("HeadPink/HeadPink");
     std::set<std::string> dressed;
     for (const baker::ItemType& type : catalogue.types) {
-        // Worn all at once, face coverings hide the face the look is judged by; their sheets show them.
-        if (type.kind != baker::ItemKind::Doll || type.word == "Mask" || type.word == "Blindfold")
+        // Left-off types still show on their own contact sheets.
+        auto off = scene.leaveOff.find(type.word);
+        if (type.kind != baker::ItemKind::Doll || (off != scene.leaveOff.end() && off->second.count(k)))
             continue;
         const std::string link = type.word + "/" + baker::ItemName(type.word, k);
         if (wear(link)) {
