@@ -11,34 +11,42 @@ namespace engine {
 
 std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std::string& what) {
     spng_ctx* ctx = spng_ctx_new(0);
-    if (!ctx) return std::nullopt;
-    // Refuse absurd dimensions before allocating (a hostile or corrupt header).
-    spng_set_image_limits(ctx, 16384, 16384);
+    if (!ctx)
+        return std::nullopt;
+    // Refuse absurd dimensions before allocating (a hostile or corrupt header): a 16384-square
+    // claim would ask a 2 GB phone for 1 GiB. Nothing the game draws or saves is larger than this.
+    spng_set_image_limits(ctx, kMaxPngSide, kMaxPngSide);
     spng_set_chunk_limits(ctx, 64u << 20, 64u << 20);
     std::optional<PixelBuffer> result;
     size_t outSize = 0;
     struct spng_ihdr ihdr;
     int err = spng_set_png_buffer(ctx, data, size);
-    if (!err) err = spng_get_ihdr(ctx, &ihdr);
-    if (!err) err = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &outSize);
+    if (!err)
+        err = spng_get_ihdr(ctx, &ihdr);
+    if (!err)
+        err = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &outSize);
     if (!err) {
         PixelBuffer pixels;
         pixels.width = static_cast<int>(ihdr.width);
         pixels.height = static_cast<int>(ihdr.height);
         pixels.rgba.resize(outSize);
         err = spng_decode_image(ctx, pixels.rgba.data(), outSize, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
-        if (!err) result = std::move(pixels);
+        if (!err)
+            result = std::move(pixels);
     }
-    if (err) LOG_ERROR("Png", "cannot decode '%s': %s", what.c_str(), spng_strerror(err));
+    if (err)
+        LOG_ERROR("Png", "cannot decode '%s': %s", what.c_str(), spng_strerror(err));
     spng_ctx_free(ctx);
     return result;
 }
 
 std::vector<uint8_t> EncodePng(const PixelBuffer& pixels) {
     std::vector<uint8_t> out;
-    if (pixels.Empty()) return out;
+    if (pixels.Empty())
+        return out;
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    if (!ctx) return out;
+    if (!ctx)
+        return out;
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
     struct spng_ihdr ihdr = {};
     ihdr.width = static_cast<uint32_t>(pixels.width);
@@ -46,7 +54,8 @@ std::vector<uint8_t> EncodePng(const PixelBuffer& pixels) {
     ihdr.bit_depth = 8;
     ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     spng_set_ihdr(ctx, &ihdr);
-    int err = spng_encode_image(ctx, pixels.rgba.data(), pixels.rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    int err =
+        spng_encode_image(ctx, pixels.rgba.data(), pixels.rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
     if (!err) {
         size_t size = 0;
         void* buffer = spng_get_png_buffer(ctx, &size, &err);
@@ -55,14 +64,16 @@ std::vector<uint8_t> EncodePng(const PixelBuffer& pixels) {
             free(buffer);
         }
     }
-    if (err) LOG_ERROR("Png", "encode failed: %s", spng_strerror(err));
+    if (err)
+        LOG_ERROR("Png", "encode failed: %s", spng_strerror(err));
     spng_ctx_free(ctx);
     return out;
 }
 
 bool WritePng(const std::string& path, const PixelBuffer& pixels) {
     std::vector<uint8_t> bytes = EncodePng(pixels);
-    if (bytes.empty()) return false;
+    if (bytes.empty())
+        return false;
     std::string temp = path + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
@@ -72,7 +83,8 @@ bool WritePng(const std::string& path, const PixelBuffer& pixels) {
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fclose(f) == 0 && ok;
     std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
+    if (ok)
+        std::filesystem::rename(temp, path, ec);
     if (!ok || ec) {
         std::filesystem::remove(temp, ec);
         LOG_ERROR("Png", "cannot write '%s'", path.c_str());

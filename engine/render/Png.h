@@ -10,7 +10,11 @@
 
 namespace engine {
 
-// Decodes any PNG colour type to RGBA8. nullopt on malformed data (logged with `what`).
+// The longest side a decoded PNG may have (64 MiB of RGBA at most).
+constexpr uint32_t kMaxPngSide = 4096;
+
+// Decodes any PNG colour type to RGBA8. nullopt on malformed data or a side over kMaxPngSide
+// (logged with `what`).
 std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std::string& what);
 std::vector<uint8_t> EncodePng(const PixelBuffer& pixels);
 // Encodes and writes atomically (temp file + rename). False on failure (logged).

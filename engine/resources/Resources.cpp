@@ -337,7 +337,8 @@ SpritePtr Resources::LoadSprite(std::string_view path) {
         if (!sprite->texture)
             return nullptr;
         const Texture& page = *sprite->texture;
-        if (e.region.x + e.region.w > page.Width() || e.region.y + e.region.h > page.Height()) {
+        // Subtracted, not added: an unsized page may hold a rect near INT_MAX.
+        if (e.region.x > page.Width() - e.region.w || e.region.y > page.Height() - e.region.h) {
             LOG_ERROR(kTag, "sprite '%s' lies outside its page '%s' (%dx%d)", rel.c_str(), e.page.c_str(),
                       page.Width(), page.Height());
             return nullptr;

@@ -8,6 +8,7 @@
 #include "engine/app/App.h"
 #include "engine/app/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/resources/JsonLimits.h"
 #include "engine/scene/Node.h"
 #include "engine/testing/Actions.h"
 
@@ -63,7 +64,13 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromFile(const std::string& path, st
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(buffer.str(), nullptr, false);
+    const std::string text = buffer.str();
+    // Copying and printing a parsed document recurse: a deeply nested one would overflow the stack.
+    if (!JsonDepthWithin(text)) {
+        *error = "script '" + path + "' nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return nullptr;
+    }
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         *error = "script '" + path + "' is not valid JSON";
         return nullptr;
