@@ -12,11 +12,13 @@ int main(int argc, char** argv) {
     std::string error;
     auto config = engine::AppConfig::FromArgs(args, &error);
     if (!config) {
-        if (!error.empty()) std::fprintf(stderr, "dollatelier: %s\n", error.c_str());
+        if (!error.empty())
+            std::fprintf(stderr, "dollatelier: %s\n", error.c_str());
         std::fputs(engine::AppConfig::Usage(), error.empty() ? stdout : stderr);
         return error.empty() ? 0 : 2;
     }
-    if (config->assetDir.empty()) config->assetDir = DOLL_ASSET_DIR;
+    if (config->assetDir.empty())
+        config->assetDir = DOLL_ASSET_DIR;
     RegisterGameTypes();
     return engine::RunApp(*config, config->scene.empty() ? GameMainSceneName() : config->scene);
 }

@@ -31,39 +31,52 @@ std::map<std::string, App::SceneBuilder>& SceneBuilders() {
 }  // namespace
 
 Random& Random::Engine() {
-    if (gCurrent) return gCurrent->Rng();
+    if (gCurrent)
+        return gCurrent->Rng();
     static Random fallback(1);
     return fallback;
 }
 
-App::App(AppConfig config) : _config(std::move(config)), _random(_config.seed) { gCurrent = this; }
+App::App(AppConfig config) : _config(std::move(config)), _random(_config.seed) {
+    gCurrent = this;
+}
 
 App::~App() {
     NotifyQuit();
     TweenManager::Instance().KillAll();
     _scene.reset();
     _input.reset();
-    if (Resources::Current() == _resources.get()) Resources::SetCurrent(nullptr);
+    if (Resources::Current() == _resources.get())
+        Resources::SetCurrent(nullptr);
     _resources.reset();
     _device.reset();
-    if (_renderer) SDL_DestroyRenderer(_renderer);
-    if (_window) SDL_DestroyWindow(_window);
+    if (_renderer)
+        SDL_DestroyRenderer(_renderer);
+    if (_window)
+        SDL_DestroyWindow(_window);
     AudioSystem::Shutdown();
-    if (_sdlStarted) SDL_Quit();
+    if (_sdlStarted)
+        SDL_Quit();
     MainThread::Clear();
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gCurrent == this)
+        gCurrent = nullptr;
 }
 
-App* App::Current() { return gCurrent; }
+App* App::Current() {
+    return gCurrent;
+}
 
-void App::RegisterScene(const std::string& name, SceneBuilder builder) { SceneBuilders()[name] = std::move(builder); }
+void App::RegisterScene(const std::string& name, SceneBuilder builder) {
+    SceneBuilders()[name] = std::move(builder);
+}
 
 bool App::Init() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER;
-    if (!_config.headless) flags |= SDL_INIT_VIDEO | SDL_INIT_AUDIO;
+    if (!_config.headless)
+        flags |= SDL_INIT_VIDEO | SDL_INIT_AUDIO;
     if (SDL_Init(flags) != 0) {
         LOG_ERROR(kTag, "SDL_Init failed: %s", SDL_GetError());
         return false;
@@ -82,14 +95,16 @@ bool App::Init() {
         }
         _device = std::make_unique<SdlRenderDevice>(_renderer, _screenWidth, _screenHeight);
     } else {
-        _window = SDL_CreateWindow("Doll Atelier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _screenWidth,
-                                   _screenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        _window =
+            SDL_CreateWindow("Doll Atelier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _screenWidth,
+                             _screenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!_window) {
             LOG_ERROR(kTag, "window failed: %s", SDL_GetError());
             return false;
         }
         _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!_renderer)
+            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
         if (!_renderer) {
             LOG_ERROR(kTag, "renderer failed: %s", SDL_GetError());
             return false;
@@ -121,7 +136,8 @@ bool App::Init() {
         LOG_ERROR(kTag, "data folder '%s' cannot be created: %s", _dataDir.c_str(), ec.message().c_str());
         return false;
     }
-    if (!_dataDir.empty() && _dataDir.back() == '/') _dataDir.pop_back();
+    if (!_dataDir.empty() && _dataDir.back() == '/')
+        _dataDir.pop_back();
 
     _resources = std::make_unique<Resources>(_assetDir, _device.get());
     Resources::SetCurrent(_resources.get());
@@ -137,7 +153,8 @@ bool App::Init() {
 
 bool App::LoadScene(const std::string& name) {
     auto it = SceneBuilders().find(name);
-    if (it != SceneBuilders().end()) return it->second(*this);
+    if (it != SceneBuilders().end())
+        return it->second(*this);
     std::string error;
     std::unique_ptr<Node> root = Prefab::Instantiate(name, &error);
     if (!root) {
@@ -149,14 +166,17 @@ bool App::LoadScene(const std::string& name) {
 }
 
 void App::UpdateCanvas() {
-    if (_screenWidth <= 0 || _screenHeight <= 0) return;
+    if (_screenWidth <= 0 || _screenHeight <= 0)
+        return;
     _pixelsPerUnit = static_cast<float>(_screenWidth) / kReferenceWidth;
     _canvasSize = {kReferenceWidth, static_cast<float>(_screenHeight) / _pixelsPerUnit};
-    if (_scene) _scene->SetCanvasSize(_canvasSize);
+    if (_scene)
+        _scene->SetCanvasSize(_canvasSize);
 }
 
 void App::Resize(int width, int height) {
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0)
+        return;
     _screenWidth = width;
     _screenHeight = height;
     if (auto* sdl = dynamic_cast<SdlRenderDevice*>(_device.get()); sdl && _config.headless) {
@@ -167,10 +187,12 @@ void App::Resize(int width, int height) {
 
 Vec2 App::WindowToPixel(int x, int y) const {
     // Mouse events are in window points; the renderer may have more pixels (high-DPI).
-    if (!_window) return {static_cast<float>(x), static_cast<float>(y)};
+    if (!_window)
+        return {static_cast<float>(x), static_cast<float>(y)};
     int w = 1, h = 1;
     SDL_GetWindowSize(_window, &w, &h);
-    return {x * static_cast<float>(_screenWidth) / std::max(1, w), y * static_cast<float>(_screenHeight) / std::max(1, h)};
+    return {x * static_cast<float>(_screenWidth) / std::max(1, w),
+            y * static_cast<float>(_screenHeight) / std::max(1, h)};
 }
 
 Vec2 App::PixelToCanvas(Vec2 p) const {
@@ -183,19 +205,26 @@ Vec2 App::CanvasToPixel(Vec2 c) const {
 
 void App::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: Quit(0); break;
+        case SDL_QUIT:
+            Quit(0);
+            break;
         case SDL_APP_WILLENTERBACKGROUND:
             _input->CancelPointer();
-            for (auto& l : _pauseListeners) l(true);
+            for (auto& l : _pauseListeners)
+                l(true);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            for (auto& l : _pauseListeners) l(false);
+            for (auto& l : _pauseListeners)
+                l(false);
             break;
-        case SDL_APP_TERMINATING: NotifyQuit(); break;
+        case SDL_APP_TERMINATING:
+            NotifyQuit();
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int w = e.window.data1, h = e.window.data2;
-                if (_renderer && !_config.headless) SDL_GetRendererOutputSize(_renderer, &w, &h);
+                if (_renderer && !_config.headless)
+                    SDL_GetRendererOutputSize(_renderer, &w, &h);
                 Resize(w, h);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 _input->CancelPointer();
@@ -237,39 +266,62 @@ void App::HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
             switch (e.key.keysym.sym) {
                 case SDLK_AC_BACK:
-                case SDLK_ESCAPE: _input->KeyPressed(Key::Back); break;
+                case SDLK_ESCAPE:
+                    _input->KeyPressed(Key::Back);
+                    break;
                 case SDLK_RETURN:
-                case SDLK_KP_ENTER: _input->KeyPressed(Key::Return); break;
-                case SDLK_BACKSPACE: _input->KeyPressed(Key::Backspace); break;
-                case SDLK_DELETE: _input->KeyPressed(Key::Delete); break;
-                case SDLK_LEFT: _input->KeyPressed(Key::Left); break;
-                case SDLK_RIGHT: _input->KeyPressed(Key::Right); break;
-                case SDLK_HOME: _input->KeyPressed(Key::Home); break;
-                case SDLK_END: _input->KeyPressed(Key::End); break;
-                default: break;
+                case SDLK_KP_ENTER:
+                    _input->KeyPressed(Key::Return);
+                    break;
+                case SDLK_BACKSPACE:
+                    _input->KeyPressed(Key::Backspace);
+                    break;
+                case SDLK_DELETE:
+                    _input->KeyPressed(Key::Delete);
+                    break;
+                case SDLK_LEFT:
+                    _input->KeyPressed(Key::Left);
+                    break;
+                case SDLK_RIGHT:
+                    _input->KeyPressed(Key::Right);
+                    break;
+                case SDLK_HOME:
+                    _input->KeyPressed(Key::Home);
+                    break;
+                case SDLK_END:
+                    _input->KeyPressed(Key::End);
+                    break;
+                default:
+                    break;
             }
             break;
-        case SDL_TEXTINPUT: _input->TextInput(e.text.text); break;
-        default: break;
+        case SDL_TEXTINPUT:
+            _input->TextInput(e.text.text);
+            break;
+        default:
+            break;
     }
 }
 
 void App::RunFrame(float dt) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    while (SDL_PollEvent(&e))
+        HandleEvent(e);
     MainThread::Drain();
 
     _time.Advance(dt);
     TweenManager::Instance().Update(_time.deltaTime, _time.unscaledDeltaTime);
     _scene->Update(_time.deltaTime);
     _scene->LateUpdate(_time.deltaTime);
-    for (size_t i = 0; i < _frameListeners.size(); ++i) _frameListeners[i](dt);
+    for (size_t i = 0; i < _frameListeners.size(); ++i)
+        _frameListeners[i](dt);
 
     _device->SetRenderTarget(nullptr);
     _device->Clear(Color{0.98f, 0.92f, 0.95f, 1.0f});
     DrawContext context(*_device, _canvasSize, _pixelsPerUnit);
     _scene->Draw(context);
-    for (size_t i = 0; i < _postDrawListeners.size(); ++i) _postDrawListeners[i]();
+    for (size_t i = 0; i < _postDrawListeners.size(); ++i)
+        _postDrawListeners[i]();
     _device->Present();
     _scene->FlushDestroyed();
 }
@@ -288,10 +340,12 @@ int App::Run() {
         }
         RunFrame(dt);
         ++frame;
-        if (_config.frames >= 0 && frame >= _config.frames) break;
+        if (_config.frames >= 0 && frame >= _config.frames)
+            break;
         if (!_config.headless) {
             double spent = (SDL_GetPerformanceCounter() - start) / frequency;
-            if (spent < targetFrame) SDL_Delay(static_cast<Uint32>((targetFrame - spent) * 1000.0));
+            if (spent < targetFrame)
+                SDL_Delay(static_cast<Uint32>((targetFrame - spent) * 1000.0));
         }
     }
     NotifyQuit();
@@ -304,12 +358,16 @@ void App::Quit(int exitStatus) {
 }
 
 void App::NotifyQuit() {
-    if (_quitNotified) return;
+    if (_quitNotified)
+        return;
     _quitNotified = true;
-    for (auto& l : _quitListeners) l();
+    for (auto& l : _quitListeners)
+        l();
 }
 
-PixelBuffer App::Capture() { return _device->ReadPixels(RectI{0, 0, _screenWidth, _screenHeight}); }
+PixelBuffer App::Capture() {
+    return _device->ReadPixels(RectI{0, 0, _screenWidth, _screenHeight});
+}
 
 PixelBuffer App::Capture(const Rect& canvasRect) {
     Vec2 topLeft = CanvasToPixel({canvasRect.x, canvasRect.y + canvasRect.h});
@@ -318,13 +376,22 @@ PixelBuffer App::Capture(const Rect& canvasRect) {
     int y0 = std::clamp(static_cast<int>(topLeft.y), 0, _screenHeight);
     int x1 = std::clamp(static_cast<int>(bottomRight.x + 0.5f), 0, _screenWidth);
     int y1 = std::clamp(static_cast<int>(bottomRight.y + 0.5f), 0, _screenHeight);
-    if (x1 <= x0 || y1 <= y0) return {};
+    if (x1 <= x0 || y1 <= y0)
+        return {};
     return _device->ReadPixels(RectI{x0, y0, x1 - x0, y1 - y0});
 }
 
-void App::AddPauseListener(std::function<void(bool)> listener) { _pauseListeners.push_back(std::move(listener)); }
-void App::AddQuitListener(std::function<void()> listener) { _quitListeners.push_back(std::move(listener)); }
-void App::AddFrameListener(std::function<void(float)> listener) { _frameListeners.push_back(std::move(listener)); }
-void App::AddPostDrawListener(std::function<void()> listener) { _postDrawListeners.push_back(std::move(listener)); }
+void App::AddPauseListener(std::function<void(bool)> listener) {
+    _pauseListeners.push_back(std::move(listener));
+}
+void App::AddQuitListener(std::function<void()> listener) {
+    _quitListeners.push_back(std::move(listener));
+}
+void App::AddFrameListener(std::function<void(float)> listener) {
+    _frameListeners.push_back(std::move(listener));
+}
+void App::AddPostDrawListener(std::function<void()> listener) {
+    _postDrawListeners.push_back(std::move(listener));
+}
 
 }  // namespace engine

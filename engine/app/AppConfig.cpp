@@ -7,19 +7,23 @@ namespace engine {
 namespace {
 
 bool ParseInt(const std::string& s, long long* out) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     char* end = nullptr;
     long long v = std::strtoll(s.c_str(), &end, 10);
-    if (*end != '\0') return false;
+    if (*end != '\0')
+        return false;
     *out = v;
     return true;
 }
 
 bool ParseFloat(const std::string& s, float* out) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     char* end = nullptr;
     float v = std::strtof(s.c_str(), &end);
-    if (*end != '\0') return false;
+    if (*end != '\0')
+        return false;
     *out = v;
     return true;
 }
@@ -45,13 +49,15 @@ const char* AppConfig::Usage() {
 std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& args, std::string* error) {
     AppConfig c;
     auto fail = [&](const std::string& message) -> std::optional<AppConfig> {
-        if (error) *error = message;
+        if (error)
+            *error = message;
         return std::nullopt;
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string* out) {
-            if (i + 1 >= args.size()) return false;
+            if (i + 1 >= args.size())
+                return false;
             *out = args[++i];
             return true;
         };
@@ -61,11 +67,12 @@ std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& arg
         } else if (a == "--real-time") {
             c.realTime = true;
         } else if (a == "--window") {
-            if (!value(&v)) return fail("--window needs WxH");
+            if (!value(&v))
+                return fail("--window needs WxH");
             size_t x = v.find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt(v.substr(0, x), &w) || !ParseInt(v.substr(x + 1), &h) || w < 64 ||
-                h < 64 || w > 8192 || h > 8192) {
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), &w) || !ParseInt(v.substr(x + 1), &h) ||
+                w < 64 || h < 64 || w > 8192 || h > 8192) {
                 return fail("--window wants WxH between 64 and 8192, got '" + v + "'");
             }
             c.windowWidth = static_cast<int>(w);
@@ -75,36 +82,46 @@ std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& arg
             float dt = 0;
             if (i + 1 < args.size() && ParseFloat(args[i + 1], &dt)) {
                 ++i;
-                if (!(dt > 0.0f && dt <= 1.0f)) return fail("--fixed-dt wants seconds in (0, 1]");
+                if (!(dt > 0.0f && dt <= 1.0f))
+                    return fail("--fixed-dt wants seconds in (0, 1]");
                 c.fixedDt = dt;
             }
         } else if (a == "--seed") {
             long long s = 0;
-            if (!value(&v) || !ParseInt(v, &s)) return fail("--seed needs a number");
+            if (!value(&v) || !ParseInt(v, &s))
+                return fail("--seed needs a number");
             c.seed = static_cast<uint64_t>(s);
         } else if (a == "--frames") {
             long long n = 0;
-            if (!value(&v) || !ParseInt(v, &n) || n < 0) return fail("--frames needs a count");
+            if (!value(&v) || !ParseInt(v, &n) || n < 0)
+                return fail("--frames needs a count");
             c.frames = static_cast<int>(n);
         } else if (a == "--data-dir") {
-            if (!value(&c.dataDir)) return fail("--data-dir needs a folder");
+            if (!value(&c.dataDir))
+                return fail("--data-dir needs a folder");
         } else if (a == "--assets") {
-            if (!value(&c.assetDir)) return fail("--assets needs a folder");
+            if (!value(&c.assetDir))
+                return fail("--assets needs a folder");
         } else if (a == "--scene") {
-            if (!value(&c.scene)) return fail("--scene needs a name");
+            if (!value(&c.scene))
+                return fail("--scene needs a name");
         } else if (a == "--script") {
-            if (!value(&c.script)) return fail("--script needs a file");
+            if (!value(&c.script))
+                return fail("--script needs a file");
         } else if (a == "--screenshots") {
-            if (!value(&c.screenshotsDir)) return fail("--screenshots needs a folder");
+            if (!value(&c.screenshotsDir))
+                return fail("--screenshots needs a folder");
         } else if (a == "--remote-config") {
-            if (!value(&c.remoteConfig)) return fail("--remote-config needs a URL or path");
+            if (!value(&c.remoteConfig))
+                return fail("--remote-config needs a URL or path");
         } else if (a == "--help" || a == "-h") {
             return fail("");
         } else {
             return fail("unknown option '" + a + "'");
         }
     }
-    if (c.headless && !c.realTime && c.fixedDt == 0.0f) c.fixedDt = 1.0f / 60.0f;
+    if (c.headless && !c.realTime && c.fixedDt == 0.0f)
+        c.fixedDt = 1.0f / 60.0f;
     return c;
 }
 

@@ -15,11 +15,11 @@ struct AppConfig {
     // Virtual clock: every frame advances by fixedDt seconds (0 = real clock).
     float fixedDt = 0.0f;
     uint64_t seed = 1;
-    int frames = -1;  // stop after this many frames; -1 runs until quit
-    std::string dataDir;    // empty: the platform's preference folder
-    std::string assetDir;   // empty: the build's asset folder
-    std::string scene;      // empty: the game's main scene
-    std::string script;     // JSON step script (headless reviews and tools)
+    int frames = -1;       // stop after this many frames; -1 runs until quit
+    std::string dataDir;   // empty: the platform's preference folder
+    std::string assetDir;  // empty: the build's asset folder
+    std::string scene;     // empty: the game's main scene
+    std::string script;    // JSON step script (headless reviews and tools)
     std::string screenshotsDir;
     std::string remoteConfig;  // URL or file path overriding the setting
     bool realTime = false;     // headless runs use the virtual clock unless this is set

@@ -13,10 +13,14 @@ LogLevel gLevel = LogLevel::Info;
 
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "D";
-        case LogLevel::Info: return "I";
-        case LogLevel::Warning: return "W";
-        case LogLevel::Error: return "E";
+        case LogLevel::Debug:
+            return "D";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Warning:
+            return "W";
+        case LogLevel::Error:
+            return "E";
     }
     return "?";
 }
@@ -38,7 +42,8 @@ void SetLogLevel(LogLevel level) {
 void LogMessage(LogLevel level, const char* tag, const char* fmt, ...) {
     {
         std::lock_guard lock(gLogMutex);
-        if (level < gLevel && !gSink) return;
+        if (level < gLevel && !gSink)
+            return;
     }
     char buffer[2048];
     va_list args;
@@ -51,7 +56,8 @@ void LogMessage(LogLevel level, const char* tag, const char* fmt, ...) {
         gSink(level, tag, buffer);
         return;
     }
-    if (level < gLevel) return;
+    if (level < gLevel)
+        return;
     std::fprintf(stderr, "[%s][%s] %s\n", LevelName(level), tag, buffer);
 }
 

@@ -20,7 +20,8 @@ int MainThread::Drain() {
         std::lock_guard lock(gMutex);
         batch.swap(gQueue);
     }
-    for (auto& task : batch) task();
+    for (auto& task : batch)
+        task();
     return static_cast<int>(batch.size());
 }
 

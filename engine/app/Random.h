@@ -29,7 +29,8 @@ public:
     float Value() { return static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f); }
     // Integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     int Range(int minInclusive, int maxExclusive) {
-        if (maxExclusive <= minInclusive) return minInclusive;
+        if (maxExclusive <= minInclusive)
+            return minInclusive;
         uint32_t span = static_cast<uint32_t>(maxExclusive - minInclusive);
         // Rejection sampling keeps the draw unbiased.
         uint32_t limit = UINT32_MAX - UINT32_MAX % span;

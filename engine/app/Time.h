@@ -7,11 +7,11 @@
 namespace engine {
 
 struct Time {
-    float deltaTime = 0.0f;          // seconds, scaled by timeScale
-    float unscaledDeltaTime = 0.0f;  // seconds
-    float timeScale = 1.0f;          // 0 pauses scaled time
-    double time = 0.0;               // scaled seconds since start
-    double unscaledTime = 0.0;       // unscaled seconds since start
+    float deltaTime = 0.0f;             // seconds, scaled by timeScale
+    float unscaledDeltaTime = 0.0f;     // seconds
+    float timeScale = 1.0f;             // 0 pauses scaled time
+    double time = 0.0;                  // scaled seconds since start
+    double unscaledTime = 0.0;          // unscaled seconds since start
     double realtimeSinceStartup = 0.0;  // seconds since start, virtual in fixed-step runs
     uint64_t frameCount = 0;
 

@@ -17,9 +17,9 @@ enum PointerHandlerMask : unsigned {
 };
 
 struct PointerEvent {
-    Vec2 position;       // where the pointer is now
-    Vec2 pressPosition;  // where it went down
-    Vec2 delta;          // movement since the previous event
+    Vec2 position;           // where the pointer is now
+    Vec2 pressPosition;      // where it went down
+    Vec2 delta;              // movement since the previous event
     Node* target = nullptr;  // the raycast target first hit at press time
 };
 

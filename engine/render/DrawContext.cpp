@@ -16,10 +16,12 @@ Vec2 DrawContext::PixelToCanvas(Vec2 p) const {
 }
 
 void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& color, Vec2 uv0, Vec2 uv1) {
-    if (!sprite.texture || r.w == 0 || r.h == 0) return;
+    if (!sprite.texture || r.w == 0 || r.h == 0)
+        return;
     Color c = color;
     c.a *= groupAlpha;
-    if (c.a <= 0.0f) return;
+    if (c.a <= 0.0f)
+        return;
     float tw = static_cast<float>(sprite.texture->Width());
     float th = static_cast<float>(sprite.texture->Height());
     // Sprite uv is y-up within the region; the texture is y-down.
@@ -32,7 +34,8 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& c
         Vec2 p0 = CanvasToPixel(world.Apply({r.x, r.y + r.h}));
         Vec2 p1 = CanvasToPixel(world.Apply({r.x + r.w, r.y}));
         RectI src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(vTop * th)),
-                  static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((vBottom - vTop) * th))};
+                  static_cast<int>(std::lround((u1 - u0) * tw)),
+                  static_cast<int>(std::lround((vBottom - vTop) * th))};
         _device.DrawQuad(sprite.texture.get(), src, Rect{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y}, c);
         ++_drawCalls;
         return;
@@ -51,7 +54,8 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& c
 void DrawContext::DrawRect(const Rect& r, const Color& color) {
     Color c = color;
     c.a *= groupAlpha;
-    if (c.a <= 0.0f || r.w == 0 || r.h == 0) return;
+    if (c.a <= 0.0f || r.w == 0 || r.h == 0)
+        return;
     if (world.IsAxisAligned() && world.a > 0 && world.d > 0) {
         Vec2 p0 = CanvasToPixel(world.Apply({r.x, r.y + r.h}));
         Vec2 p1 = CanvasToPixel(world.Apply({r.x + r.w, r.y}));
@@ -72,7 +76,8 @@ void DrawContext::DrawRect(const Rect& r, const Color& color) {
 
 void DrawContext::DrawTriangles(Texture* texture, const std::vector<Vertex>& localVertices,
                                 const std::vector<int>& indices) {
-    if (localVertices.empty() || indices.empty()) return;
+    if (localVertices.empty() || indices.empty())
+        return;
     _scratch.resize(localVertices.size());
     for (size_t i = 0; i < localVertices.size(); ++i) {
         _scratch[i] = localVertices[i];
@@ -108,6 +113,8 @@ void DrawContext::PushClip(const Rect& r) {
     _device.PushClip(RectI{x0, y0, x1 - x0, y1 - y0});
 }
 
-void DrawContext::PopClip() { _device.PopClip(); }
+void DrawContext::PopClip() {
+    _device.PopClip();
+}
 
 }  // namespace engine

@@ -33,7 +33,8 @@ public:
     // Flat colour rectangle in node space.
     void DrawRect(const Rect& localRect, const Color& color);
     // Triangles in node space; uv over the whole texture (0..1, y-down as in the texture).
-    void DrawTriangles(Texture* texture, const std::vector<Vertex>& localVertices, const std::vector<int>& indices);
+    void DrawTriangles(Texture* texture, const std::vector<Vertex>& localVertices,
+                       const std::vector<int>& indices);
     // A texture drawn whole into a rectangle of node space (text, render targets).
     void DrawTexture(Texture& texture, const Rect& localRect, const Color& color);
 

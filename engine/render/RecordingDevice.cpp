@@ -18,23 +18,27 @@ TexturePtr RecordingDevice::CreateRenderTarget(int width, int height, const std:
 }
 
 void RecordingDevice::SetRenderTarget(Texture* target) {
-    if (!_recording) return;
+    if (!_recording)
+        return;
     _calls.push_back({Kind::SetTarget, target ? target->DebugName() : std::string{}, {}, {}, {}, 0});
 }
 
 void RecordingDevice::Clear(const Color& color) {
-    if (!_recording) return;
+    if (!_recording)
+        return;
     _calls.push_back({Kind::Clear, {}, {}, {}, color, 0});
 }
 
 void RecordingDevice::DrawQuad(Texture* texture, const RectI& src, const Rect& dst, const Color& tint) {
-    if (!_recording) return;
+    if (!_recording)
+        return;
     _calls.push_back({Kind::Quad, texture ? texture->DebugName() : std::string{}, dst, src, tint, 0});
 }
 
 void RecordingDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int vertexCount, const int*,
                                    int indexCount) {
-    if (!_recording || vertexCount <= 0) return;
+    if (!_recording || vertexCount <= 0)
+        return;
     float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
     for (int i = 1; i < vertexCount; ++i) {
         minX = std::min(minX, vertices[i].position.x);
@@ -42,17 +46,23 @@ void RecordingDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int
         minY = std::min(minY, vertices[i].position.y);
         maxY = std::max(maxY, vertices[i].position.y);
     }
-    _calls.push_back({Kind::Geometry, texture ? texture->DebugName() : std::string{},
-                      Rect{minX, minY, maxX - minX, maxY - minY}, {}, vertices[0].color, indexCount});
+    _calls.push_back({Kind::Geometry,
+                      texture ? texture->DebugName() : std::string{},
+                      Rect{minX, minY, maxX - minX, maxY - minY},
+                      {},
+                      vertices[0].color,
+                      indexCount});
 }
 
 void RecordingDevice::PushClip(const RectI& rect) {
-    if (!_recording) return;
+    if (!_recording)
+        return;
     _calls.push_back({Kind::PushClip, {}, {}, rect, {}, 0});
 }
 
 void RecordingDevice::PopClip() {
-    if (!_recording) return;
+    if (!_recording)
+        return;
     _calls.push_back({Kind::PopClip, {}, {}, {}, {}, 0});
 }
 
@@ -75,7 +85,8 @@ void AppendF(std::string& out, const char* fmt, ...) {
     va_start(args, fmt);
     int n = std::vsnprintf(small, sizeof small, fmt, args);
     va_end(args);
-    if (n < 0) return;
+    if (n < 0)
+        return;
     if (static_cast<size_t>(n) < sizeof small) {
         out.append(small, static_cast<size_t>(n));
         return;
@@ -97,7 +108,8 @@ std::string RecordingDevice::WriteStream() const {
         const char* texture = c.texture.empty() ? "-" : c.texture.c_str();
         switch (c.kind) {
             case Kind::Clear:
-                AppendF(out, "clear %02x%02x%02x%02x\n", c.color.R8(), c.color.G8(), c.color.B8(), c.color.A8());
+                AppendF(out, "clear %02x%02x%02x%02x\n", c.color.R8(), c.color.G8(), c.color.B8(),
+                        c.color.A8());
                 break;
             case Kind::Quad:
                 AppendF(out, "quad %s %ld,%ld %ldx%ld %02x%02x%02x%02x\n", texture, r(c.dst.x), r(c.dst.y),
@@ -105,13 +117,18 @@ std::string RecordingDevice::WriteStream() const {
                 break;
             case Kind::Geometry:
                 AppendF(out, "tris %s %d %ld,%ld %ldx%ld %02x%02x%02x%02x\n", texture, c.count, r(c.dst.x),
-                        r(c.dst.y), r(c.dst.w), r(c.dst.h), c.color.R8(), c.color.G8(), c.color.B8(), c.color.A8());
+                        r(c.dst.y), r(c.dst.w), r(c.dst.h), c.color.R8(), c.color.G8(), c.color.B8(),
+                        c.color.A8());
                 break;
             case Kind::PushClip:
                 AppendF(out, "clip %d,%d %dx%d\n", c.rect.x, c.rect.y, c.rect.w, c.rect.h);
                 break;
-            case Kind::PopClip: out += "unclip\n"; break;
-            case Kind::SetTarget: AppendF(out, "target %s\n", texture); break;
+            case Kind::PopClip:
+                out += "unclip\n";
+                break;
+            case Kind::SetTarget:
+                AppendF(out, "target %s\n", texture);
+                break;
         }
     }
     return out;

@@ -19,7 +19,7 @@ public:
         Rect dst;             // quads: destination; geometry: bounds of the vertices
         RectI rect;           // quads: source; clips: the clip rectangle
         Color color;
-        int count = 0;        // geometry: index count
+        int count = 0;  // geometry: index count
     };
 
     RecordingDevice(int width, int height) : _width(width), _height(height) {}

@@ -98,7 +98,8 @@ protected:
 };
 
 inline Texture::~Texture() {
-    if (_device) _device->ReleaseTexture(_id);
+    if (_device)
+        _device->ReleaseTexture(_id);
 }
 
 }  // namespace engine

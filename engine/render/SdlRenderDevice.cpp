@@ -7,55 +7,68 @@
 namespace engine {
 namespace {
 
-SDL_Color ToSdl(const Color& c) { return SDL_Color{c.R8(), c.G8(), c.B8(), c.A8()}; }
+SDL_Color ToSdl(const Color& c) {
+    return SDL_Color{c.R8(), c.G8(), c.B8(), c.A8()};
+}
 
 }  // namespace
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, int offscreenWidth, int offscreenHeight)
     : _renderer(renderer) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    if (offscreenWidth > 0 && offscreenHeight > 0) ResizeOffscreen(offscreenWidth, offscreenHeight);
+    if (offscreenWidth > 0 && offscreenHeight > 0)
+        ResizeOffscreen(offscreenWidth, offscreenHeight);
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
-    for (auto& [id, tex] : _textures) SDL_DestroyTexture(tex);
-    if (_offscreen) SDL_DestroyTexture(_offscreen);
+    for (auto& [id, tex] : _textures)
+        SDL_DestroyTexture(tex);
+    if (_offscreen)
+        SDL_DestroyTexture(_offscreen);
 }
 
 void SdlRenderDevice::ResizeOffscreen(int width, int height) {
-    SDL_Texture* next = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* next =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!next) {
         // Keep drawing into the old target rather than into nothing.
         LOG_ERROR("Render", "offscreen target %dx%d failed: %s", width, height, SDL_GetError());
         return;
     }
-    if (_offscreen) SDL_DestroyTexture(_offscreen);
+    if (_offscreen)
+        SDL_DestroyTexture(_offscreen);
     _offscreen = next;
     _offscreenWidth = width;
     _offscreenHeight = height;
-    if (!_currentTarget) SDL_SetRenderTarget(_renderer, _offscreen);
+    if (!_currentTarget)
+        SDL_SetRenderTarget(_renderer, _offscreen);
 }
 
 int SdlRenderDevice::OutputWidth() const {
-    if (_currentTarget) return _currentTarget->Width();
-    if (_offscreen) return _offscreenWidth;
+    if (_currentTarget)
+        return _currentTarget->Width();
+    if (_offscreen)
+        return _offscreenWidth;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_renderer, &w, &h);
     return w;
 }
 
 int SdlRenderDevice::OutputHeight() const {
-    if (_currentTarget) return _currentTarget->Height();
-    if (_offscreen) return _offscreenHeight;
+    if (_currentTarget)
+        return _currentTarget->Height();
+    if (_offscreen)
+        return _offscreenHeight;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_renderer, &w, &h);
     return h;
 }
 
 TexturePtr SdlRenderDevice::CreateTexture(const PixelBuffer& pixels, const std::string& debugName) {
-    if (pixels.Empty()) return nullptr;
-    SDL_Texture* tex =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels.width, pixels.height);
+    if (pixels.Empty())
+        return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                         pixels.width, pixels.height);
     if (!tex) {
         LOG_ERROR("Render", "texture '%s' %dx%d failed: %s", debugName.c_str(), pixels.width, pixels.height,
                   SDL_GetError());
@@ -70,12 +83,14 @@ TexturePtr SdlRenderDevice::CreateTexture(const PixelBuffer& pixels, const std::
 
 void SdlRenderDevice::UpdateTexture(Texture& texture, const PixelBuffer& pixels) {
     SDL_Texture* tex = Find(&texture);
-    if (!tex || pixels.width != texture.Width() || pixels.height != texture.Height()) return;
+    if (!tex || pixels.width != texture.Width() || pixels.height != texture.Height())
+        return;
     SDL_UpdateTexture(tex, nullptr, pixels.rgba.data(), pixels.width * 4);
 }
 
 TexturePtr SdlRenderDevice::CreateRenderTarget(int width, int height, const std::string& debugName) {
-    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* tex =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!tex) {
         LOG_ERROR("Render", "render target '%s' failed: %s", debugName.c_str(), SDL_GetError());
         return nullptr;
@@ -114,17 +129,19 @@ void SdlRenderDevice::DrawQuad(Texture* texture, const RectI& src, const Rect& d
         return;
     }
     SDL_Texture* tex = Find(texture);
-    if (!tex) return;
+    if (!tex)
+        return;
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     SDL_Rect s{src.x, src.y, src.w, src.h};
     SDL_RenderCopyF(_renderer, tex, &s, &d);
 }
 
-void SdlRenderDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                                   int indexCount) {
+void SdlRenderDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int vertexCount,
+                                   const int* indices, int indexCount) {
     SDL_Texture* tex = texture ? Find(texture) : nullptr;
-    if (texture && !tex) return;
+    if (texture && !tex)
+        return;
     _scratch.resize(vertexCount);
     for (int i = 0; i < vertexCount; ++i) {
         _scratch[i].position = SDL_FPoint{vertices[i].position.x, vertices[i].position.y};
@@ -151,7 +168,8 @@ void SdlRenderDevice::PushClip(const RectI& rect) {
 }
 
 void SdlRenderDevice::PopClip() {
-    if (!_clipStack.empty()) _clipStack.pop_back();
+    if (!_clipStack.empty())
+        _clipStack.pop_back();
     ApplyClip();
 }
 
@@ -170,12 +188,14 @@ PixelBuffer SdlRenderDevice::ReadPixels(const RectI& rect) {
     PixelBuffer out;
     RectI r = rect;
     int width = OutputWidth(), height = OutputHeight();
-    if (r.w <= 0 || r.h <= 0) r = RectI{0, 0, width, height};
+    if (r.w <= 0 || r.h <= 0)
+        r = RectI{0, 0, width, height};
     // SDL reads only the part inside the output but keeps our row pitch, which
     // would shear the image: read the overlap and say so in the size.
     int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
     int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
-    if (x1 <= x0 || y1 <= y0) return {};
+    if (x1 <= x0 || y1 <= y0)
+        return {};
     r = RectI{x0, y0, x1 - x0, y1 - y0};
     out.width = r.w;
     out.height = r.h;
@@ -189,13 +209,15 @@ PixelBuffer SdlRenderDevice::ReadPixels(const RectI& rect) {
 }
 
 void SdlRenderDevice::Present() {
-    if (_offscreen) return;  // headless: the offscreen target is the output
+    if (_offscreen)
+        return;  // headless: the offscreen target is the output
     SDL_RenderPresent(_renderer);
 }
 
 void SdlRenderDevice::ReleaseTexture(uint32_t id) {
     auto it = _textures.find(id);
-    if (it == _textures.end()) return;
+    if (it == _textures.end())
+        return;
     SDL_DestroyTexture(it->second);
     _textures.erase(it);
 }

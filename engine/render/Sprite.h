@@ -10,10 +10,10 @@
 namespace engine {
 
 struct Sprite {
-    std::string name;     // file name without folder or extension, e.g. "LeftEye03"
-    std::string path;     // resource path, e.g. "ItemData/LeftEye/LeftEye03"
-    TexturePtr texture;   // shared with every sprite of the same page
-    RectI region;         // in texture pixels, y-down
+    std::string name;        // file name without folder or extension, e.g. "LeftEye03"
+    std::string path;        // resource path, e.g. "ItemData/LeftEye/LeftEye03"
+    TexturePtr texture;      // shared with every sprite of the same page
+    RectI region;            // in texture pixels, y-down
     Vec2 pivot{0.5f, 0.5f};  // 0..1 of the region, y-up
     // Nine-slice borders in pixels (left, bottom, right, top); all 0 when not sliced.
     float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;

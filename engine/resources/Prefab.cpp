@@ -22,7 +22,8 @@ std::map<std::string, Prefab::Factory>& Registry() {
 std::string ChildName(const nlohmann::json& c) {
     if (c.is_object()) {
         auto it = c.find("name");
-        if (it != c.end() && it->is_string()) return it->get<std::string>();
+        if (it != c.end() && it->is_string())
+            return it->get<std::string>();
     }
     return "?";
 }
@@ -47,7 +48,8 @@ struct Builder {
                 return nullptr;
             }
             node = InstantiateNested(Resources::NormalizePath(j["prefab"].get<std::string>()));
-            if (!node) return nullptr;
+            if (!node)
+                return nullptr;
         } else {
             std::string type = "Node";
             if (j.contains("type")) {
@@ -89,7 +91,8 @@ struct Builder {
             } else {
                 for (const auto& c : children) {
                     std::unique_ptr<Node> child = Build(c, nodePath + "/" + ChildName(c));
-                    if (child) node->AddChild(std::move(child));
+                    if (child)
+                        node->AddChild(std::move(child));
                 }
                 context.nodePath = nodePath;
             }
@@ -100,7 +103,8 @@ struct Builder {
     std::unique_ptr<Node> InstantiateNested(const std::string& prefabPath) {
         if (std::find(chain.begin(), chain.end(), prefabPath) != chain.end()) {
             std::string cycle;
-            for (const auto& name : chain) cycle += name + " -> ";
+            for (const auto& name : chain)
+                cycle += name + " -> ";
             context.Error("prefab cycle: " + cycle + prefabPath);
             return nullptr;
         }
@@ -119,21 +123,25 @@ struct Builder {
         Builder b{nested, doc, chain};
         b.chain.push_back(prefabPath);
         std::unique_ptr<Node> node = b.Build(*doc, "");
-        for (const auto& e : nested.Errors()) context.Error(e);
-        if (!node && nested.Errors().empty()) context.Error("prefab '" + prefabPath + "' failed to build");
+        for (const auto& e : nested.Errors())
+            context.Error(e);
+        if (!node && nested.Errors().empty())
+            context.Error("prefab '" + prefabPath + "' failed to build");
         return node;
     }
 };
 
 void BindTree(Node* node, PrefabBinder& binder) {
     node->Bind(binder);
-    for (size_t i = 0; i < node->ChildCount(); ++i) BindTree(node->Child(i), binder);
+    for (size_t i = 0; i < node->ChildCount(); ++i)
+        BindTree(node->Child(i), binder);
 }
 
 std::string JoinErrors(const std::vector<std::string>& errors) {
     std::string out;
     for (const auto& e : errors) {
-        if (!out.empty()) out += "; ";
+        if (!out.empty())
+            out += "; ";
         out += e;
     }
     return out;
@@ -141,9 +149,13 @@ std::string JoinErrors(const std::vector<std::string>& errors) {
 
 }  // namespace
 
-void Prefab::RegisterType(const std::string& typeName, Factory factory) { Registry()[typeName] = std::move(factory); }
+void Prefab::RegisterType(const std::string& typeName, Factory factory) {
+    Registry()[typeName] = std::move(factory);
+}
 
-bool Prefab::IsTypeRegistered(const std::string& typeName) { return Registry().count(typeName) > 0; }
+bool Prefab::IsTypeRegistered(const std::string& typeName) {
+    return Registry().count(typeName) > 0;
+}
 
 std::unique_ptr<Node> Prefab::Instantiate(std::string_view path, std::string* error) {
     std::string name = Resources::NormalizePath(path);
@@ -152,7 +164,8 @@ std::unique_ptr<Node> Prefab::Instantiate(std::string_view path, std::string* er
     if (!parsed) {
         std::string message = "prefab '" + name + "' cannot be loaded";
         LOG_ERROR(kTag, "%s", message.c_str());
-        if (error) *error = message;
+        if (error)
+            *error = message;
         return nullptr;
     }
     return InstantiateJson(std::make_shared<const nlohmann::json>(std::move(*parsed)), name, error);
@@ -163,7 +176,8 @@ std::unique_ptr<Node> Prefab::InstantiateJson(std::shared_ptr<const nlohmann::js
     if (!node) {
         std::string message = prefabName + ": no node to build";
         LOG_ERROR(kTag, "%s", message.c_str());
-        if (error) *error = message;
+        if (error)
+            *error = message;
         return nullptr;
     }
     PrefabContext context(Resources::Current(), prefabName);
@@ -178,7 +192,8 @@ std::unique_ptr<Node> Prefab::InstantiateJson(std::shared_ptr<const nlohmann::js
     if (!root || !errors.empty()) {
         std::string message = errors.empty() ? prefabName + ": load failed" : JoinErrors(errors);
         LOG_ERROR(kTag, "%s", message.c_str());
-        if (error) *error = message;
+        if (error)
+            *error = message;
         return nullptr;
     }
     return root;

@@ -28,7 +28,9 @@ public:
     // Path of the node being built, from the prefab root.
     std::string nodePath;
     // Records a load error; the load fails once the tree is built.
-    void Error(const std::string& message) { _errors.push_back(_prefabName + ": " + nodePath + ": " + message); }
+    void Error(const std::string& message) {
+        _errors.push_back(_prefabName + ": " + nodePath + ": " + message);
+    }
     const std::vector<std::string>& Errors() const { return _errors; }
 
 private:

@@ -6,7 +6,8 @@
 namespace engine {
 
 bool ReadVec2(const nlohmann::json& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+        return false;
     out = {j[0].get<float>(), j[1].get<float>()};
     return true;
 }
@@ -14,21 +15,27 @@ bool ReadVec2(const nlohmann::json& j, Vec2& out) {
 bool ReadColor(const nlohmann::json& j, Color& out) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        if (s.size() != 7 && s.size() != 9) return false;
-        if (s[0] != '#') return false;
+        if (s.size() != 7 && s.size() != 9)
+            return false;
+        if (s[0] != '#')
+            return false;
         for (size_t i = 1; i < s.size(); ++i) {
-            if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+            if (!std::isxdigit(static_cast<unsigned char>(s[i])))
+                return false;
         }
         uint32_t v = static_cast<uint32_t>(std::strtoul(s.c_str() + 1, nullptr, 16));
-        if (s.size() == 7) v = (v << 8) | 0xFF;
+        if (s.size() == 7)
+            v = (v << 8) | 0xFF;
         out = Color::FromRgba(v);
         return true;
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         for (const auto& c : j) {
-            if (!c.is_number()) return false;
+            if (!c.is_number())
+                return false;
         }
-        out = Color{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+        out = Color{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
+                    j.size() == 4 ? j[3].get<float>() : 1.0f};
         return true;
     }
     return false;
@@ -44,8 +51,9 @@ void ReadNodeFields(const nlohmann::json& j, Node& node, PrefabContext& context)
             struct Field {
                 const char* key;
                 Vec2* target;
-            } fields[] = {{"anchorMin", &rt.anchorMin}, {"anchorMax", &rt.anchorMax}, {"pivot", &rt.pivot},
-                          {"pos", &rt.anchoredPosition}, {"size", &rt.sizeDelta},   {"scale", &rt.localScale}};
+            } fields[] = {{"anchorMin", &rt.anchorMin}, {"anchorMax", &rt.anchorMax},
+                          {"pivot", &rt.pivot},         {"pos", &rt.anchoredPosition},
+                          {"size", &rt.sizeDelta},      {"scale", &rt.localScale}};
             // Keys come sorted, so "anchor" (both corners) is read before an explicit anchorMin / anchorMax.
             for (const auto& [key, value] : r.items()) {
                 if (key == "anchor") {
@@ -67,7 +75,8 @@ void ReadNodeFields(const nlohmann::json& j, Node& node, PrefabContext& context)
                 }
                 const Field* field = nullptr;
                 for (const Field& f : fields) {
-                    if (key == f.key) field = &f;
+                    if (key == f.key)
+                        field = &f;
                 }
                 if (!field) {
                     // A misspelt key would silently leave the default in place.
@@ -79,7 +88,8 @@ void ReadNodeFields(const nlohmann::json& j, Node& node, PrefabContext& context)
         }
     }
     if (j.contains("stretch")) {
-        // Fills the parent with insets, keeping the pivot the rect gave; wins over rect anchors, pos and size.
+        // Fills the parent with insets, keeping the pivot the rect gave; wins over rect anchors, pos and
+        // size.
         const auto& s = j["stretch"];
         float inset[4] = {0, 0, 0, 0};
         bool ok = s.is_boolean();
@@ -125,7 +135,8 @@ template <typename T, typename Check>
 T PropValue(const nlohmann::json& props, const char* key, T fallback, PrefabContext& context, Check check,
             const char* what) {
     auto it = props.find(key);
-    if (it == props.end()) return fallback;
+    if (it == props.end())
+        return fallback;
     if (!check(*it)) {
         context.Error(std::string("props.") + key + " must be " + what);
         return fallback;
@@ -135,28 +146,30 @@ T PropValue(const nlohmann::json& props, const char* key, T fallback, PrefabCont
 }  // namespace
 
 float PropFloat(const nlohmann::json& props, const char* key, float fallback, PrefabContext& context) {
-    return PropValue<float>(props, key, fallback, context, [](const auto& v) { return v.is_number(); }, "a number");
+    return PropValue<float>(
+        props, key, fallback, context, [](const auto& v) { return v.is_number(); }, "a number");
 }
 
 int PropInt(const nlohmann::json& props, const char* key, int fallback, PrefabContext& context) {
-    return PropValue<int>(props, key, fallback, context, [](const auto& v) { return v.is_number_integer(); },
-                          "an integer");
+    return PropValue<int>(
+        props, key, fallback, context, [](const auto& v) { return v.is_number_integer(); }, "an integer");
 }
 
 bool PropBool(const nlohmann::json& props, const char* key, bool fallback, PrefabContext& context) {
-    return PropValue<bool>(props, key, fallback, context, [](const auto& v) { return v.is_boolean(); },
-                           "true or false");
+    return PropValue<bool>(
+        props, key, fallback, context, [](const auto& v) { return v.is_boolean(); }, "true or false");
 }
 
 std::string PropString(const nlohmann::json& props, const char* key, const std::string& fallback,
                        PrefabContext& context) {
-    return PropValue<std::string>(props, key, fallback, context, [](const auto& v) { return v.is_string(); },
-                                  "a string");
+    return PropValue<std::string>(
+        props, key, fallback, context, [](const auto& v) { return v.is_string(); }, "a string");
 }
 
 Color PropColor(const nlohmann::json& props, const char* key, Color fallback, PrefabContext& context) {
     auto it = props.find(key);
-    if (it == props.end()) return fallback;
+    if (it == props.end())
+        return fallback;
     Color c = fallback;
     if (!ReadColor(*it, c)) {
         context.Error(std::string("props.") + key + " must be a colour");
@@ -167,7 +180,8 @@ Color PropColor(const nlohmann::json& props, const char* key, Color fallback, Pr
 
 Vec2 PropVec2(const nlohmann::json& props, const char* key, Vec2 fallback, PrefabContext& context) {
     auto it = props.find(key);
-    if (it == props.end()) return fallback;
+    if (it == props.end())
+        return fallback;
     Vec2 v = fallback;
     if (!ReadVec2(*it, v)) {
         context.Error(std::string("props.") + key + " must be [x, y]");

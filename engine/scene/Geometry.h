@@ -41,7 +41,9 @@ struct Vec2 {
     // Component-wise product.
     constexpr Vec2 Scaled(Vec2 o) const { return {x * o.x, y * o.y}; }
     float Length() const { return std::sqrt(x * x + y * y); }
-    static constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+    static constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) {
+        return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    }
 };
 
 // Linear RGBA, each channel 0..1.
@@ -117,8 +119,8 @@ struct Affine {
     constexpr Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     constexpr Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     constexpr Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
-                b * o.c + d * o.d,         a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     constexpr float Determinant() const { return a * d - b * c; }
     // False for a collapsed transform (a scale of 0 on some axis): it has no inverse.
@@ -126,7 +128,8 @@ struct Affine {
     // The all-zero transform when there is no inverse (check IsInvertible first).
     Affine Inverse() const {
         float det = Determinant();
-        if (!IsInvertible()) return Affine{0, 0, 0, 0, 0, 0};
+        if (!IsInvertible())
+            return Affine{0, 0, 0, 0, 0, 0};
         float id = 1.0f / det;
         Affine r{d * id, -b * id, -c * id, a * id, 0, 0};
         r.tx = -(r.a * tx + r.c * ty);

@@ -23,8 +23,10 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
 }
 
 std::unique_ptr<Node> Node::DetachChild(Node* child) {
-    auto it = std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
-    if (it == _children.end()) return nullptr;
+    auto it =
+        std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
+    if (it == _children.end())
+        return nullptr;
     std::unique_ptr<Node> owned = std::move(*it);
     _children.erase(it);
     owned->_parent = nullptr;
@@ -33,9 +35,11 @@ std::unique_ptr<Node> Node::DetachChild(Node* child) {
 }
 
 void Node::SetParent(Node* newParent) {
-    if (newParent == _parent || newParent == nullptr || _parent == nullptr) return;
+    if (newParent == _parent || newParent == nullptr || _parent == nullptr)
+        return;
     for (Node* p = newParent; p; p = p->_parent) {
-        if (p == this) return;  // would make a cycle
+        if (p == this)
+            return;  // would make a cycle
     }
     // Move ownership directly: going through DetachChild would disable and
     // re-enable a node that stays active.
@@ -50,29 +54,36 @@ void Node::SetParent(Node* newParent) {
 }
 
 int Node::SiblingIndex() const {
-    if (!_parent) return 0;
+    if (!_parent)
+        return 0;
     for (size_t i = 0; i < _parent->_children.size(); ++i) {
-        if (_parent->_children[i].get() == this) return static_cast<int>(i);
+        if (_parent->_children[i].get() == this)
+            return static_cast<int>(i);
     }
     return 0;
 }
 
 void Node::SetSiblingIndex(int index) {
-    if (!_parent) return;
+    if (!_parent)
+        return;
     auto& siblings = _parent->_children;
     int current = SiblingIndex();
     index = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
-    if (index == current) return;
+    if (index == current)
+        return;
     std::unique_ptr<Node> self = std::move(siblings[current]);
     siblings.erase(siblings.begin() + current);
     siblings.insert(siblings.begin() + index, std::move(self));
 }
 
 void Node::SetAsLastSibling() {
-    if (_parent) SetSiblingIndex(static_cast<int>(_parent->_children.size()) - 1);
+    if (_parent)
+        SetSiblingIndex(static_cast<int>(_parent->_children.size()) - 1);
 }
 
-void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Node::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 Node* Node::Find(std::string_view path) const {
     const Node* current = this;
@@ -80,7 +91,8 @@ Node* Node::Find(std::string_view path) const {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (part.empty()) continue;
+        if (part.empty())
+            continue;
         const Node* next = nullptr;
         for (const auto& child : current->_children) {
             if (child->_name == part && !child->_destroyPending) {
@@ -94,25 +106,29 @@ Node* Node::Find(std::string_view path) const {
 }
 
 std::string Node::Path() const {
-    if (!_parent) return _name;
+    if (!_parent)
+        return _name;
     std::string parentPath = _parent->Path();
     return parentPath + "/" + _name;
 }
 
 Node* Node::Root() {
     Node* n = this;
-    while (n->_parent) n = n->_parent;
+    while (n->_parent)
+        n = n->_parent;
     return n;
 }
 
 Scene* Node::GetScene() const {
     const Node* n = this;
-    while (n->_parent) n = n->_parent;
+    while (n->_parent)
+        n = n->_parent;
     return n->_scene;
 }
 
 void Node::SetActive(bool active) {
-    if (_activeSelf == active) return;
+    if (_activeSelf == active)
+        return;
     _activeSelf = active;
     RefreshActive();
 }
@@ -123,7 +139,8 @@ void Node::RefreshActive() {
 }
 
 void Node::SetActiveInHierarchy(bool active) {
-    if (_activeInHierarchy == active) return;
+    if (_activeInHierarchy == active)
+        return;
     _activeInHierarchy = active;
     if (active) {
         OnEnable();
@@ -178,14 +195,18 @@ engine::Rect Node::WorldRect() const {
     return engine::Rect::FromMinMax(mn, mx);
 }
 
-Vec2 Node::WorldPosition() const { return WorldMatrix().Apply({0, 0}); }
+Vec2 Node::WorldPosition() const {
+    return WorldMatrix().Apply({0, 0});
+}
 
 void Node::SetWorldPosition(Vec2 canvasPosition) {
-    if (!_parent) return;
+    if (!_parent)
+        return;
     engine::Rect parentRect;
     Affine parentToWorld = _parent->WorldMatrixWithRect(&parentRect);
     // A collapsed parent maps every position to one point: nothing to solve for.
-    if (!parentToWorld.IsInvertible()) return;
+    if (!parentToWorld.IsInvertible())
+        return;
     Vec2 inParent = parentToWorld.Inverse().Apply(canvasPosition);
     // anchoredPosition is the pivot's offset from its anchor reference point.
     Vec2 withoutOffset = _rect.PivotPositionIn(parentRect) - _rect.anchoredPosition;
@@ -196,18 +217,21 @@ bool Node::ContainsWorldPoint(Vec2 canvasPoint) const {
     engine::Rect r;
     Affine m = WorldMatrixWithRect(&r);
     // A node scaled to nothing covers no point (its inverse would map everything to the pivot).
-    if (!m.IsInvertible()) return false;
+    if (!m.IsInvertible())
+        return false;
     return r.Contains(m.Inverse().Apply(canvasPoint));
 }
 
 float Node::EffectiveAlpha() const {
     float a = alpha;
-    for (const Node* p = _parent; p; p = p->_parent) a *= p->alpha;
+    for (const Node* p = _parent; p; p = p->_parent)
+        a *= p->alpha;
     return a;
 }
 
 void Node::Destroy() {
-    if (_destroyPending) return;
+    if (_destroyPending)
+        return;
     if (_scene) {
         LOG_ERROR("Scene", "the scene root '%s' cannot be destroyed", _name.c_str());
         return;
@@ -229,9 +253,11 @@ void Node::DestroyNow(Scene* scene) {
         Node* n = stack.back();
         stack.pop_back();
         n->_destroyPending = true;
-        for (auto& c : n->_children) stack.push_back(c.get());
+        for (auto& c : n->_children)
+            stack.push_back(c.get());
     }
-    if (_activeInHierarchy) SetActiveInHierarchy(false);
+    if (_activeInHierarchy)
+        SetActiveInHierarchy(false);
     // OnDestroy parents first, children in sibling order; the walk reads the
     // children when it reaches a node, so ones added by a hook are included.
     stack.push_back(this);
@@ -240,8 +266,10 @@ void Node::DestroyNow(Scene* scene) {
         stack.pop_back();
         n->_destroyPending = true;
         n->OnDestroy();
-        if (scene) scene->NotifyDestroyed(n);
-        for (size_t i = n->_children.size(); i-- > 0;) stack.push_back(n->_children[i].get());
+        if (scene)
+            scene->NotifyDestroyed(n);
+        for (size_t i = n->_children.size(); i-- > 0;)
+            stack.push_back(n->_children[i].get());
     }
     // A root is owned by whoever created it (a Scene or a unique_ptr); only children are deleted here.
     if (_parent) {
@@ -255,7 +283,8 @@ std::unique_ptr<Node> Node::Clone() const {
         return nullptr;
     }
     std::unique_ptr<Node> copy = Prefab::InstantiateJson(_prefabSource, _prefabName);
-    if (!copy) return nullptr;
+    if (!copy)
+        return nullptr;
     copy->_name = _name;
     copy->_rect = _rect;
     copy->color = color;

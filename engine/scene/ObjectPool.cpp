@@ -15,18 +15,23 @@ bool SameOwner(const std::weak_ptr<void>& a, const std::weak_ptr<void>& b) {
 
 }  // namespace
 
-ObjectPool::ObjectPool(Node* storage) { SetStorage(storage); }
+ObjectPool::ObjectPool(Node* storage) {
+    SetStorage(storage);
+}
 
 void ObjectPool::SetStorage(Node* storage) {
     _storage = storage;
     _storageLife = storage ? storage->LifeToken() : std::weak_ptr<void>{};
 }
 
-Node* ObjectPool::Storage() const { return _storage && !_storageLife.expired() ? _storage : nullptr; }
+Node* ObjectPool::Storage() const {
+    return _storage && !_storageLife.expired() ? _storage : nullptr;
+}
 
 ObjectPool::Instance* ObjectPool::Lookup(const Node* node) {
     auto it = _instances.find(node);
-    if (it == _instances.end()) return nullptr;
+    if (it == _instances.end())
+        return nullptr;
     // An expired record belongs to a deleted node that happened to live at this address.
     if (it->second.life.expired()) {
         _instances.erase(it);
@@ -48,13 +53,16 @@ ObjectPool::Bucket& ObjectPool::BucketFor(const Node* templateNode) {
 
 void ObjectPool::DropIdle(Bucket& bucket) {
     for (const Slot& slot : bucket.idle) {
-        if (slot.life.expired()) continue;
+        if (slot.life.expired())
+            continue;
         auto record = _instances.find(slot.node);
-        if (record == _instances.end() || !record->second.idle || !SameOwner(record->second.life, slot.life)) {
+        if (record == _instances.end() || !record->second.idle ||
+            !SameOwner(record->second.life, slot.life)) {
             continue;
         }
         _instances.erase(record);
-        if (!slot.node->IsDestroyPending()) slot.node->Destroy();
+        if (!slot.node->IsDestroyPending())
+            slot.node->Destroy();
     }
     bucket.idle.clear();
 }
@@ -62,7 +70,8 @@ void ObjectPool::DropIdle(Bucket& bucket) {
 Node* ObjectPool::Spawn(const Node* templateNode, Node* parent, Vec2 localPosition) {
     if (!templateNode || !parent) {
         LOG_ERROR(kTag, "spawn needs a template and a parent (template %s, parent %s)",
-                  templateNode ? templateNode->Name().c_str() : "null", parent ? parent->Name().c_str() : "null");
+                  templateNode ? templateNode->Name().c_str() : "null",
+                  parent ? parent->Name().c_str() : "null");
         return nullptr;
     }
     PurgeIfLarge();
@@ -70,10 +79,12 @@ Node* ObjectPool::Spawn(const Node* templateNode, Node* parent, Vec2 localPositi
     while (!bucket.idle.empty()) {
         Slot slot = bucket.idle.back();
         bucket.idle.pop_back();
-        if (slot.life.expired()) continue;
+        if (slot.life.expired())
+            continue;
         Node* node = slot.node;
         Instance* record = Lookup(node);
-        if (!record || !record->idle || !SameOwner(record->life, slot.life)) continue;
+        if (!record || !record->idle || !SameOwner(record->life, slot.life))
+            continue;
         if (node->IsDestroyPending() || !node->Parent()) {
             // Dying, or taken out of its tree by someone else: no longer ours to hand out.
             _instances.erase(node);
@@ -111,14 +122,16 @@ Node* ObjectPool::Spawn(const Node* templateNode, Node* parent, Vec2 localPositi
 }
 
 void ObjectPool::Recycle(Node* instance) {
-    if (!instance) return;
+    if (!instance)
+        return;
     Instance* record = Lookup(instance);
     if (!record) {
         LOG_WARN(kTag, "'%s' was not made by this pool; deactivated only", instance->Name().c_str());
         instance->SetActive(false);
         return;
     }
-    if (record->idle) return;
+    if (record->idle)
+        return;
     if (instance->IsDestroyPending()) {
         _instances.erase(instance);
         return;
@@ -140,7 +153,8 @@ void ObjectPool::Recycle(Node* instance) {
         instance->Destroy();
         return;
     }
-    if (Node* storage = Storage(); storage && instance->Parent() != storage) instance->SetParent(storage);
+    if (Node* storage = Storage(); storage && instance->Parent() != storage)
+        instance->SetParent(storage);
     record->idle = true;
     bucket->second.idle.push_back({instance, instance->LifeToken()});
     PurgeIfLarge();
@@ -153,10 +167,12 @@ bool ObjectPool::Owns(const Node* instance) const {
 
 size_t ObjectPool::IdleCount(const Node* templateNode) const {
     auto it = _buckets.find(templateNode);
-    if (it == _buckets.end() || !SameOwner(it->second.sourceLife, templateNode->LifeToken())) return 0;
+    if (it == _buckets.end() || !SameOwner(it->second.sourceLife, templateNode->LifeToken()))
+        return 0;
     size_t count = 0;
     for (const Slot& slot : it->second.idle) {
-        if (slot.life.expired()) continue;
+        if (slot.life.expired())
+            continue;
         auto record = _instances.find(slot.node);
         if (record != _instances.end() && record->second.idle && SameOwner(record->second.life, slot.life) &&
             !slot.node->IsDestroyPending()) {
@@ -167,14 +183,16 @@ size_t ObjectPool::IdleCount(const Node* templateNode) const {
 }
 
 void ObjectPool::Clear() {
-    for (auto& [source, bucket] : _buckets) DropIdle(bucket);
+    for (auto& [source, bucket] : _buckets)
+        DropIdle(bucket);
     _buckets.clear();
     _instances.clear();
     _purgeAt = 64;
 }
 
 void ObjectPool::PurgeIfLarge() {
-    if (_instances.size() + _buckets.size() < _purgeAt) return;
+    if (_instances.size() + _buckets.size() < _purgeAt)
+        return;
     Purge();
     _purgeAt = std::max<size_t>(64, 2 * (_instances.size() + _buckets.size()));
 }

@@ -22,9 +22,7 @@ struct RectTransform {
     float localRotation = 0.0f;  // degrees
 
     // Size of the node given the size of its parent's rectangle.
-    Vec2 SizeIn(Vec2 parentSize) const {
-        return (anchorMax - anchorMin).Scaled(parentSize) + sizeDelta;
-    }
+    Vec2 SizeIn(Vec2 parentSize) const { return (anchorMax - anchorMin).Scaled(parentSize) + sizeDelta; }
     // The node's rectangle in its own space: origin at the pivot.
     Rect LocalRectIn(Vec2 parentSize) const {
         Vec2 size = SizeIn(parentSize);

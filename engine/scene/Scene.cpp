@@ -29,9 +29,13 @@ void Scene::SetCanvasSize(Vec2 size) {
     _root->Rect().sizeDelta = size;
 }
 
-void Scene::Update(float deltaTime) { Walk(deltaTime, false); }
+void Scene::Update(float deltaTime) {
+    Walk(deltaTime, false);
+}
 
-void Scene::LateUpdate(float deltaTime) { Walk(deltaTime, true); }
+void Scene::LateUpdate(float deltaTime) {
+    Walk(deltaTime, true);
+}
 
 void Scene::Walk(float deltaTime, bool late) {
     // A hook that runs a nested frame (tools stepping the scene) gets its own stack.
@@ -48,49 +52,60 @@ void Scene::Walk(float deltaTime, bool late) {
         Visit visit = std::move(stack.back());
         stack.pop_back();
         // Deleted, moved away, hidden or dying since the visit was planned.
-        if (visit.life.expired()) continue;
+        if (visit.life.expired())
+            continue;
         Node* node = visit.node;
-        if (node->_parent != visit.parent) continue;
-        if (node->_walkSerial == serial) continue;  // moved under a later branch after its turn
+        if (node->_parent != visit.parent)
+            continue;
+        if (node->_walkSerial == serial)
+            continue;  // moved under a later branch after its turn
         node->_walkSerial = serial;
-        if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) continue;
+        if (!node->IsActiveInHierarchy() || node->IsDestroyPending())
+            continue;
         if (!late) {
             if (!node->_started) {
                 node->_started = true;
                 node->Start();
-                if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) continue;
+                if (!node->IsActiveInHierarchy() || node->IsDestroyPending())
+                    continue;
             }
             node->Update(deltaTime);
         } else if (node->_started) {
             node->LateUpdate(deltaTime);
         }
-        if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) continue;
+        if (!node->IsActiveInHierarchy() || node->IsDestroyPending())
+            continue;
         for (size_t i = node->_children.size(); i-- > 0;) {
             Node* child = node->_children[i].get();
             stack.push_back({child, node, child->LifeToken()});
         }
     }
-    if (outer) _walking = false;
+    if (outer)
+        _walking = false;
 }
 
 void Scene::Draw(DrawContext& context) {
     DrawNode(_root.get(), context, Affine{}, Rect{}, 1.0f);
 }
 
-Affine Scene::NodeMatrix(const Node* node, const Affine& parentMatrix, const Rect& parentRect, Rect* localRect) {
-    if (!node->_parent) return node->WorldMatrixWithRect(localRect);
+Affine Scene::NodeMatrix(const Node* node, const Affine& parentMatrix, const Rect& parentRect,
+                         Rect* localRect) {
+    if (!node->_parent)
+        return node->WorldMatrixWithRect(localRect);
     *localRect = node->_rect.LocalRectIn(parentRect.Size());
     return parentMatrix * node->_rect.LocalToParent(parentRect);
 }
 
 void Scene::DrawNode(Node* node, DrawContext& context, const Affine& parentMatrix, const Rect& parentRect,
                      float parentAlpha) {
-    if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) return;
+    if (!node->IsActiveInHierarchy() || node->IsDestroyPending())
+        return;
     node->Layout();
     Rect localRect;
     Affine matrix = NodeMatrix(node, parentMatrix, parentRect, &localRect);
     float alpha = parentAlpha * node->alpha;
-    if (alpha <= 0.0f) return;
+    if (alpha <= 0.0f)
+        return;
 
     context.world = matrix;
     context.groupAlpha = alpha;
@@ -104,7 +119,8 @@ void Scene::DrawNode(Node* node, DrawContext& context, const Affine& parentMatri
     for (size_t i = 0; i < node->_children.size(); ++i) {
         DrawNode(node->_children[i].get(), context, matrix, localRect, alpha);
     }
-    if (clips) context.PopClip();
+    if (clips)
+        context.PopClip();
 }
 
 void Scene::FlushDestroyed() {
@@ -115,36 +131,47 @@ void Scene::FlushDestroyed() {
         std::vector<Pending> batch;
         batch.swap(_pendingDestroy);
         for (const Pending& p : batch) {
-            if (!p.life.expired()) p.node->DestroyNow(this);
+            if (!p.life.expired())
+                p.node->DestroyNow(this);
         }
     }
 }
 
-Node* Scene::HitTest(Vec2 canvasPoint) const { return HitTestNode(_root.get(), canvasPoint, Affine{}, Rect{}); }
+Node* Scene::HitTest(Vec2 canvasPoint) const {
+    return HitTestNode(_root.get(), canvasPoint, Affine{}, Rect{});
+}
 
 Node* Scene::HitTestNode(Node* node, Vec2 point, const Affine& parentMatrix, const Rect& parentRect) const {
-    if (!node->IsActiveInHierarchy() || node->IsDestroyPending()) return nullptr;
+    if (!node->IsActiveInHierarchy() || node->IsDestroyPending())
+        return nullptr;
     Rect localRect;
     Affine matrix = NodeMatrix(node, parentMatrix, parentRect, &localRect);
     // A collapsed node (scale 0) covers nothing; its children are collapsed with it.
-    if (!matrix.IsInvertible()) return nullptr;
+    if (!matrix.IsInvertible())
+        return nullptr;
     bool inside = localRect.Contains(matrix.Inverse().Apply(point));
-    if (node->ClipsChildren() && !inside) return nullptr;
+    if (node->ClipsChildren() && !inside)
+        return nullptr;
     for (size_t i = node->_children.size(); i-- > 0;) {
-        if (Node* hit = HitTestNode(node->_children[i].get(), point, matrix, localRect)) return hit;
+        if (Node* hit = HitTestNode(node->_children[i].get(), point, matrix, localRect))
+            return hit;
     }
-    if (inside && node->IsRaycastTarget()) return node;
+    if (inside && node->IsRaycastTarget())
+        return node;
     return nullptr;
 }
 
-void Scene::QueueDestroy(Node* node) { _pendingDestroy.push_back({node, node->LifeToken()}); }
+void Scene::QueueDestroy(Node* node) {
+    _pendingDestroy.push_back({node, node->LifeToken()});
+}
 
 void Scene::AddDestroyListener(std::function<void(Node*)> listener) {
     _destroyListeners.push_back(std::move(listener));
 }
 
 void Scene::NotifyDestroyed(Node* node) {
-    for (size_t i = 0; i < _destroyListeners.size(); ++i) _destroyListeners[i](node);
+    for (size_t i = 0; i < _destroyListeners.size(); ++i)
+        _destroyListeners[i](node);
 }
 
 }  // namespace engine

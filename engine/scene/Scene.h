@@ -67,7 +67,8 @@ private:
     Node* HitTestNode(Node* node, Vec2 point, const Affine& parentMatrix, const Rect& parentRect) const;
     // A node's matrix to the canvas and its own rectangle, from its parent's; drawing and hit testing
     // walk the tree with the same transforms.
-    static Affine NodeMatrix(const Node* node, const Affine& parentMatrix, const Rect& parentRect, Rect* localRect);
+    static Affine NodeMatrix(const Node* node, const Affine& parentMatrix, const Rect& parentRect,
+                             Rect* localRect);
 
     std::unique_ptr<Node> _root;
     Vec2 _canvasSize{1080, 1920};

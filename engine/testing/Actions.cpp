@@ -10,7 +10,9 @@
 
 namespace engine::actions {
 
-Node* Find(App& app, const std::string& path) { return path.empty() ? nullptr : app.GetScene().Root()->Find(path); }
+Node* Find(App& app, const std::string& path) {
+    return path.empty() ? nullptr : app.GetScene().Root()->Find(path);
+}
 
 bool Visible(App& app, const std::string& path) {
     Node* node = Find(app, path);
@@ -33,7 +35,8 @@ bool Tap(App& app, const std::string& path, std::string* error) {
     return true;
 }
 
-bool Drag(App& app, const std::string& path, float dx, float dy, float frameDt, int frames, std::string* error) {
+bool Drag(App& app, const std::string& path, float dx, float dy, float frameDt, int frames,
+          std::string* error) {
     Node* node = Find(app, path);
     if (!node) {
         *error = "no node at '" + path + "'";
@@ -55,9 +58,13 @@ bool Drag(App& app, const std::string& path, float dx, float dy, float frameDt, 
     return true;
 }
 
-void TypeText(App& app, const std::string& utf8) { app.Input().TextInput(utf8); }
+void TypeText(App& app, const std::string& utf8) {
+    app.Input().TextInput(utf8);
+}
 
-void PressKey(App& app, Key key) { app.Input().KeyPressed(key); }
+void PressKey(App& app, Key key) {
+    app.Input().KeyPressed(key);
+}
 
 bool Screenshot(App& app, const std::string& file, std::string* error) {
     PixelBuffer pixels = app.Capture();
@@ -67,7 +74,8 @@ bool Screenshot(App& app, const std::string& file, std::string* error) {
     }
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(file).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
     if (!WritePng(file, pixels)) {
         *error = "cannot write '" + file + "'";
         return false;
@@ -76,9 +84,11 @@ bool Screenshot(App& app, const std::string& file, std::string* error) {
 }
 
 bool ReadText(Node* node, std::string* out) {
-    if (!node) return false;
+    if (!node)
+        return false;
     const std::string* text = node->DisplayedText();
-    if (!text) return false;
+    if (!text)
+        return false;
     *out = *text;
     return true;
 }

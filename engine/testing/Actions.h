@@ -22,7 +22,8 @@ bool Visible(App& app, const std::string& path);
 // False with *error when the node is missing or not visible.
 bool Tap(App& app, const std::string& path, std::string* error);
 // Presses at the node's centre, moves by (dx, dy) canvas units over `frames` frames, releases.
-bool Drag(App& app, const std::string& path, float dx, float dy, float frameDt, int frames, std::string* error);
+bool Drag(App& app, const std::string& path, float dx, float dy, float frameDt, int frames,
+          std::string* error);
 void TypeText(App& app, const std::string& utf8);
 void PressKey(App& app, Key key);
 // Writes the last drawn frame as a PNG.

@@ -16,13 +16,15 @@ std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;
     std::istringstream in(text);
-    while (std::getline(in, line)) lines.push_back(line);
+    while (std::getline(in, line))
+        lines.push_back(line);
     return lines;
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
@@ -31,13 +33,16 @@ std::optional<std::string> ReadFile(const std::string& path) {
 bool WriteFile(const std::string& path, const std::string& text) {
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
     std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         out << text;
-        if (!out.flush()) return false;
+        if (!out.flush())
+            return false;
     }
     std::filesystem::rename(temp, path, ec);
     return !ec;
@@ -83,9 +88,12 @@ std::string DiffLines(const std::string& expected, const std::string& actual, in
     } else {
         for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
             bool hasA = i < a.size(), hasB = i < b.size();
-            if (hasA && hasB && a[i] == b[i]) continue;
-            if (hasA) add('-', i, a[i]);
-            if (hasB) add('+', i, b[i]);
+            if (hasA && hasB && a[i] == b[i])
+                continue;
+            if (hasA)
+                add('-', i, a[i]);
+            if (hasB)
+                add('+', i, b[i]);
         }
     }
     std::string text;
@@ -106,7 +114,8 @@ bool MatchBaseline(const std::string& baselinePath, const std::string& actual, s
     std::error_code ec;
     if (UpdateRequested()) {
         if (!WriteFile(baselinePath, actual)) {
-            if (diff) *diff = "cannot write baseline '" + baselinePath + "'";
+            if (diff)
+                *diff = "cannot write baseline '" + baselinePath + "'";
             return false;
         }
         std::filesystem::remove(actualPath, ec);
@@ -119,7 +128,8 @@ bool MatchBaseline(const std::string& baselinePath, const std::string& actual, s
     }
     bool wrote = WriteFile(actualPath, actual);
     if (diff) {
-        std::string where = wrote ? "actual written to '" + actualPath + "'" : "cannot write '" + actualPath + "'";
+        std::string where =
+            wrote ? "actual written to '" + actualPath + "'" : "cannot write '" + actualPath + "'";
         if (!expected) {
             *diff = "no baseline '" + baselinePath + "' (" + where +
                     "; run with DOLL_UPDATE_BASELINES=1 to create it)\n";

@@ -70,7 +70,8 @@ void GameDriver::Step(double seconds) {
 }
 
 void GameDriver::StepFrames(int frames) {
-    for (int i = 0; i < frames; ++i) _app->RunFrame(_options.dt);
+    for (int i = 0; i < frames; ++i)
+        _app->RunFrame(_options.dt);
 }
 
 bool GameDriver::Tap(const std::string& path) {
@@ -85,13 +86,21 @@ bool GameDriver::Drag(const std::string& path, float dx, float dy) {
     return ok;
 }
 
-void GameDriver::TypeText(const std::string& utf8) { actions::TypeText(*_app, utf8); }
+void GameDriver::TypeText(const std::string& utf8) {
+    actions::TypeText(*_app, utf8);
+}
 
-void GameDriver::PressKey(Key key) { actions::PressKey(*_app, key); }
+void GameDriver::PressKey(Key key) {
+    actions::PressKey(*_app, key);
+}
 
-Node* GameDriver::Find(const std::string& path) { return actions::Find(*_app, path); }
+Node* GameDriver::Find(const std::string& path) {
+    return actions::Find(*_app, path);
+}
 
-bool GameDriver::Visible(const std::string& path) { return actions::Visible(*_app, path); }
+bool GameDriver::Visible(const std::string& path) {
+    return actions::Visible(*_app, path);
+}
 
 std::string GameDriver::TextOf(const std::string& path) {
     std::string out;

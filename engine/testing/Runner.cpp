@@ -19,9 +19,12 @@ int RunApp(const AppConfig& config, const std::string& sceneName) {
         }
     }
     App app(config);
-    if (!app.Init()) return 1;
-    if (!app.LoadScene(sceneName)) return 1;
-    if (script) script->Attach(app);
+    if (!app.Init())
+        return 1;
+    if (!app.LoadScene(sceneName))
+        return 1;
+    if (script)
+        script->Attach(app);
     int status = app.Run();
     if (script && !script->Finished()) {
         std::fprintf(stderr, "script did not finish within the frame limit\n");

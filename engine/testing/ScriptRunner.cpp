@@ -18,25 +18,36 @@ namespace {
 constexpr const char* kTag = "Script";
 constexpr int kDragFrames = 12;
 
-bool IsNumber(const nlohmann::json& j, const char* key) { return j.contains(key) && j[key].is_number(); }
-bool IsString(const nlohmann::json& j, const char* key) { return j.contains(key) && j[key].is_string(); }
+bool IsNumber(const nlohmann::json& j, const char* key) {
+    return j.contains(key) && j[key].is_number();
+}
+bool IsString(const nlohmann::json& j, const char* key) {
+    return j.contains(key) && j[key].is_string();
+}
 
 // Checks one step's shape; empty string when valid.
 std::string CheckStep(const nlohmann::json& s) {
-    if (!s.is_object()) return "a step must be an object";
-    if (s.contains("wait")) return IsNumber(s, "wait") && s["wait"].get<double>() >= 0 ? "" : "wait needs seconds";
-    if (s.contains("tap")) return IsString(s, "tap") ? "" : "tap needs a path";
+    if (!s.is_object())
+        return "a step must be an object";
+    if (s.contains("wait"))
+        return IsNumber(s, "wait") && s["wait"].get<double>() >= 0 ? "" : "wait needs seconds";
+    if (s.contains("tap"))
+        return IsString(s, "tap") ? "" : "tap needs a path";
     if (s.contains("drag")) {
-        return IsString(s, "drag") && IsNumber(s, "dx") && IsNumber(s, "dy") ? "" : "drag needs a path, dx and dy";
+        return IsString(s, "drag") && IsNumber(s, "dx") && IsNumber(s, "dy") ? ""
+                                                                             : "drag needs a path, dx and dy";
     }
-    if (s.contains("type")) return IsString(s, "type") ? "" : "type needs text";
+    if (s.contains("type"))
+        return IsString(s, "type") ? "" : "type needs text";
     if (s.contains("key")) {
-        if (!IsString(s, "key")) return "key needs a name";
+        if (!IsString(s, "key"))
+            return "key needs a name";
         std::string k = s["key"].get<std::string>();
         return k == "Return" || k == "Back" ? "" : "key must be Return or Back";
     }
     if (s.contains("screenshot")) {
-        if (!IsString(s, "screenshot")) return "screenshot needs a file name";
+        if (!IsString(s, "screenshot"))
+            return "screenshot needs a file name";
         std::string name = s["screenshot"].get<std::string>();
         // Screenshots land in the screenshots folder only.
         if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
@@ -45,8 +56,10 @@ std::string CheckStep(const nlohmann::json& s) {
         }
         return "";
     }
-    if (s.contains("expectVisible")) return IsString(s, "expectVisible") ? "" : "expectVisible needs a path";
-    if (s.contains("expectHidden")) return IsString(s, "expectHidden") ? "" : "expectHidden needs a path";
+    if (s.contains("expectVisible"))
+        return IsString(s, "expectVisible") ? "" : "expectVisible needs a path";
+    if (s.contains("expectHidden"))
+        return IsString(s, "expectHidden") ? "" : "expectHidden needs a path";
     if (s.contains("expectText")) {
         return IsString(s, "expectText") && IsString(s, "text") ? "" : "expectText needs a path and text";
     }
@@ -104,13 +117,16 @@ void ScriptRunner::Attach(App& app) {
 }
 
 void ScriptRunner::AfterDraw(App& app) {
-    if (_pendingScreenshot.empty()) return;
+    if (_pendingScreenshot.empty())
+        return;
     std::string file = (std::filesystem::path(_screenshotsDir) / _pendingScreenshot).string();
     _pendingScreenshot.clear();
     std::string error;
-    if (!actions::Screenshot(app, file, &error)) return Fail(app, _screenshotStep + ": " + error);
+    if (!actions::Screenshot(app, file, &error))
+        return Fail(app, _screenshotStep + ": " + error);
     LOG_INFO(kTag, "screenshot %s", file.c_str());
-    if (_next >= _steps.size() && !_finished) Finish(app);
+    if (_next >= _steps.size() && !_finished)
+        Finish(app);
 }
 
 void ScriptRunner::Finish(App& app) {
@@ -133,7 +149,8 @@ void ScriptRunner::Fail(App& app, const std::string& message) {
 }
 
 void ScriptRunner::Tick(App& app, float dt) {
-    if (_finished) return;
+    if (_finished)
+        return;
     if (_drag.active) {
         // A drag moves a little every frame so scroll views see a real gesture.
         ++_drag.frame;
@@ -147,11 +164,13 @@ void ScriptRunner::Tick(App& app, float dt) {
         _drag.active = false;
         return;
     }
-    if (!_pendingScreenshot.empty()) return;
+    if (!_pendingScreenshot.empty())
+        return;
     if (_waitLeft > 0.0) {
         _waitLeft -= dt;
         // Half a frame of tolerance so "wait 1" at 60 fps is 60 frames, not 61.
-        if (_waitLeft > dt * 0.5) return;
+        if (_waitLeft > dt * 0.5)
+            return;
         _waitLeft = 0.0;
     }
     while (_next < _steps.size()) {
@@ -160,14 +179,18 @@ void ScriptRunner::Tick(App& app, float dt) {
         std::string error;
         if (s.contains("wait")) {
             _waitLeft = s["wait"].get<double>();
-            if (_waitLeft > 0.0) return;
+            if (_waitLeft > 0.0)
+                return;
         } else if (s.contains("tap")) {
-            if (!actions::Tap(app, s["tap"].get<std::string>(), &error)) return Fail(app, Describe(index) + ": " + error);
+            if (!actions::Tap(app, s["tap"].get<std::string>(), &error))
+                return Fail(app, Describe(index) + ": " + error);
         } else if (s.contains("drag")) {
             std::string path = s["drag"].get<std::string>();
             Node* node = actions::Find(app, path);
-            if (!node) return Fail(app, Describe(index) + ": no node at '" + path + "'");
-            if (!node->IsActiveInHierarchy()) return Fail(app, Describe(index) + ": '" + path + "' is not visible");
+            if (!node)
+                return Fail(app, Describe(index) + ": no node at '" + path + "'");
+            if (!node->IsActiveInHierarchy())
+                return Fail(app, Describe(index) + ": '" + path + "' is not visible");
             _drag.active = true;
             _drag.frame = 0;
             _drag.start = node->WorldMatrix().Apply(node->LocalRect().Center());
@@ -185,17 +208,22 @@ void ScriptRunner::Tick(App& app, float dt) {
             return;
         } else if (s.contains("expectVisible")) {
             std::string path = s["expectVisible"].get<std::string>();
-            if (!actions::Find(app, path)) return Fail(app, Describe(index) + ": no node at '" + path + "'");
-            if (!actions::Visible(app, path)) return Fail(app, Describe(index) + ": '" + path + "' is hidden");
+            if (!actions::Find(app, path))
+                return Fail(app, Describe(index) + ": no node at '" + path + "'");
+            if (!actions::Visible(app, path))
+                return Fail(app, Describe(index) + ": '" + path + "' is hidden");
         } else if (s.contains("expectHidden")) {
             std::string path = s["expectHidden"].get<std::string>();
-            if (actions::Visible(app, path)) return Fail(app, Describe(index) + ": '" + path + "' is visible");
+            if (actions::Visible(app, path))
+                return Fail(app, Describe(index) + ": '" + path + "' is visible");
         } else if (s.contains("expectText")) {
             std::string path = s["expectText"].get<std::string>();
             Node* node = actions::Find(app, path);
-            if (!node) return Fail(app, Describe(index) + ": no node at '" + path + "'");
+            if (!node)
+                return Fail(app, Describe(index) + ": no node at '" + path + "'");
             std::string shown;
-            if (!actions::ReadText(node, &shown)) return Fail(app, Describe(index) + ": '" + path + "' shows no text");
+            if (!actions::ReadText(node, &shown))
+                return Fail(app, Describe(index) + ": '" + path + "' shows no text");
             if (shown != s["text"].get<std::string>()) {
                 return Fail(app, Describe(index) + ": '" + path + "' shows \"" + shown + "\"");
             }

@@ -10,7 +10,9 @@ namespace {
 
 constexpr const char* kTag = "Text";
 
-bool InRange(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
+bool InRange(char32_t c, char32_t lo, char32_t hi) {
+    return c >= lo && c <= hi;
+}
 
 }  // namespace
 
@@ -19,13 +21,18 @@ Script ScriptOf(char32_t c) {
         return (InRange(c, 'A', 'Z') || InRange(c, 'a', 'z')) ? Script::Latin : Script::Common;
     }
     if (c < 0x0300) {
-        if (c == 0xD7 || c == 0xF7) return Script::Common;
-        if (InRange(c, 0xC0, 0x24F) || InRange(c, 0x250, 0x2AF)) return Script::Latin;
-        if (c == 0xAA || c == 0xBA) return Script::Latin;
+        if (c == 0xD7 || c == 0xF7)
+            return Script::Common;
+        if (InRange(c, 0xC0, 0x24F) || InRange(c, 0x250, 0x2AF))
+            return Script::Latin;
+        if (c == 0xAA || c == 0xBA)
+            return Script::Latin;
         return Script::Common;
     }
-    if (c <= 0x036F) return Script::Inherited;
-    if (InRange(c, 0x0370, 0x03FF) || InRange(c, 0x1F00, 0x1FFF)) return Script::Greek;
+    if (c <= 0x036F)
+        return Script::Inherited;
+    if (InRange(c, 0x0370, 0x03FF) || InRange(c, 0x1F00, 0x1FFF))
+        return Script::Greek;
     if (InRange(c, 0x0400, 0x052F) || InRange(c, 0x1C80, 0x1C8F) || InRange(c, 0x2DE0, 0x2DFF) ||
         InRange(c, 0xA640, 0xA69F)) {
         return Script::Cyrillic;
@@ -52,7 +59,8 @@ Script ScriptOf(char32_t c) {
 }
 
 bool IsMark(char32_t c) {
-    if (ScriptOf(c) == Script::Inherited) return true;
+    if (ScriptOf(c) == Script::Inherited)
+        return true;
     return InRange(c, 0x0900, 0x0903) || InRange(c, 0x093A, 0x093C) || InRange(c, 0x093E, 0x094F) ||
            InRange(c, 0x0951, 0x0957) || InRange(c, 0x0962, 0x0963) || InRange(c, 0xA8E0, 0xA8F1) ||
            InRange(c, 0x3099, 0x309A);
@@ -60,26 +68,35 @@ bool IsMark(char32_t c) {
 
 FontFace PreferredFace(Script script) {
     switch (script) {
-        case Script::Devanagari: return FontFace::Devanagari;
-        case Script::Cjk: return FontFace::Cjk;
-        default: return FontFace::Sans;
+        case Script::Devanagari:
+            return FontFace::Devanagari;
+        case Script::Cjk:
+            return FontFace::Cjk;
+        default:
+            return FontFace::Sans;
     }
 }
 
 const char* ScriptTag(Script script) {
     switch (script) {
-        case Script::Greek: return "Grek";
-        case Script::Cyrillic: return "Cyrl";
-        case Script::Devanagari: return "Deva";
-        case Script::Cjk: return "Hani";
-        default: return "Latn";
+        case Script::Greek:
+            return "Grek";
+        case Script::Cyrillic:
+            return "Cyrl";
+        case Script::Devanagari:
+            return "Deva";
+        case Script::Cjk:
+            return "Hani";
+        default:
+            return "Latn";
     }
 }
 
 char32_t DecodeUtf8(std::string_view text, size_t& offset) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     size_t n = text.size();
-    if (offset >= n) return 0;
+    if (offset >= n)
+        return 0;
     unsigned char b0 = p[offset];
     if (b0 < 0x80) {
         ++offset;
@@ -130,13 +147,15 @@ FontLibrary& FontLibrary::Shared() {
 }
 
 FontLibrary::FontLibrary() {
-    if (!TTF_WasInit() && TTF_Init() != 0) LOG_ERROR(kTag, "TTF_Init failed: %s", TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        LOG_ERROR(kTag, "TTF_Init failed: %s", TTF_GetError());
 }
 
 FontLibrary::~FontLibrary() {
     _entries.clear();
     // Fonts still held elsewhere would outlive the library; only quit when none can.
-    if (TTF_WasInit()) TTF_Quit();
+    if (TTF_WasInit())
+        TTF_Quit();
 }
 
 const char* FontLibrary::File(FontFace face, bool bold) {
@@ -168,7 +187,8 @@ FontPtr FontLibrary::Get(FontFace face, bool bold, int pixelSize) {
             return e.font;
         }
     }
-    if (std::find(_failed.begin(), _failed.end(), path) != _failed.end()) return nullptr;
+    if (std::find(_failed.begin(), _failed.end(), path) != _failed.end())
+        return nullptr;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         LOG_ERROR(kTag, "TTF_Init failed: %s", TTF_GetError());
         return nullptr;
@@ -184,15 +204,18 @@ FontPtr FontLibrary::Get(FontFace face, bool bold, int pixelSize) {
     TTF_SetFontKerning(raw, 1);
     TTF_SetFontDirection(raw, TTF_DIRECTION_LTR);
     FontPtr font(raw, [](TTF_Font* f) {
-        if (TTF_WasInit()) TTF_CloseFont(f);
+        if (TTF_WasInit())
+            TTF_CloseFont(f);
     });
     if (_entries.size() >= kMaxOpen) {
         // Evict the least recently used font that no layout is holding right now.
         auto victim = _entries.end();
         for (auto it = _entries.begin(); it != _entries.end(); ++it) {
-            if (it->font.use_count() == 1 && (victim == _entries.end() || it->lastUse < victim->lastUse)) victim = it;
+            if (it->font.use_count() == 1 && (victim == _entries.end() || it->lastUse < victim->lastUse))
+                victim = it;
         }
-        if (victim != _entries.end()) _entries.erase(victim);
+        if (victim != _entries.end())
+            _entries.erase(victim);
     }
     _entries.push_back({path, pixelSize, font, _clock});
     return font;
@@ -216,7 +239,8 @@ std::vector<TextRun> SplitRuns(std::string_view text, bool bold, int pixelSize) 
         char32_t c = DecodeUtf8(text, offset);
         cps.push_back({begin, c, ScriptOf(c), FontFace::Sans});
     }
-    if (cps.empty()) return {};
+    if (cps.empty())
+        return {};
 
     // Neutral characters take the script of the run they sit in; leading ones the first real script.
     Script first = Script::Latin;
@@ -239,7 +263,8 @@ std::vector<TextRun> SplitRuns(std::string_view text, bool bold, int pixelSize) 
     FontPtr fonts[3];
     auto fontOf = [&](FontFace face) -> TTF_Font* {
         int i = static_cast<int>(face);
-        if (!fonts[i]) fonts[i] = library.Get(face, bold, pixelSize);
+        if (!fonts[i])
+            fonts[i] = library.Get(face, bold, pixelSize);
         return fonts[i].get();
     };
     for (size_t i = 0; i < cps.size(); ++i) {
@@ -252,16 +277,21 @@ std::vector<TextRun> SplitRuns(std::string_view text, bool bold, int pixelSize) 
             continue;
         }
         cp.face = PreferredFace(cp.script);
-        if (c < 0x20 || c == 0x20 || c == 0xA0 || c == 0x200B) continue;
+        if (c < 0x20 || c == 0x20 || c == 0xA0 || c == 0x200B)
+            continue;
         TTF_Font* preferred = fontOf(cp.face);
-        if (preferred && TTF_GlyphIsProvided32(preferred, c)) continue;
+        if (preferred && TTF_GlyphIsProvided32(preferred, c))
+            continue;
         for (FontFace face : {FontFace::Sans, FontFace::Cjk, FontFace::Devanagari}) {
             TTF_Font* f = fontOf(face);
             if (face != cp.face && f && TTF_GlyphIsProvided32(f, c)) {
                 cp.face = face;
-                if (face == FontFace::Cjk) cp.script = Script::Cjk;
-                if (face == FontFace::Devanagari) cp.script = Script::Devanagari;
-                if (face == FontFace::Sans && PreferredFace(cp.script) != FontFace::Sans) cp.script = Script::Latin;
+                if (face == FontFace::Cjk)
+                    cp.script = Script::Cjk;
+                if (face == FontFace::Devanagari)
+                    cp.script = Script::Devanagari;
+                if (face == FontFace::Sans && PreferredFace(cp.script) != FontFace::Sans)
+                    cp.script = Script::Latin;
                 break;
             }
         }

@@ -7,7 +7,8 @@ namespace engine {
 Mask::Mask(std::string name) : Image(std::move(name)) {}
 
 void Mask::Draw(DrawContext& context) {
-    if (_showGraphic) DrawGraphic(context);
+    if (_showGraphic)
+        DrawGraphic(context);
 }
 
 void Mask::ApplyProps(const nlohmann::json& props, PrefabContext& context) {

@@ -34,7 +34,8 @@ void DistanceTransform1D(const float* f, int n, float* d, int* v, float* z) {
     }
     k = 0;
     for (int q = 0; q < n; ++q) {
-        while (z[k + 1] < q) ++k;
+        while (z[k + 1] < q)
+            ++k;
         float dq = static_cast<float>(q - v[k]);
         d[q] = dq * dq + f[v[k]];
     }
@@ -46,15 +47,18 @@ PixelBuffer Dilate(const PixelBuffer& coverage, float radius) {
     constexpr float kFar = 1e20f;
     std::vector<float> grid(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) grid[static_cast<size_t>(y) * w + x] = coverage.At(x, y)[3] >= 128 ? 0.0f : kFar;
+        for (int x = 0; x < w; ++x)
+            grid[static_cast<size_t>(y) * w + x] = coverage.At(x, y)[3] >= 128 ? 0.0f : kFar;
     }
     int n = std::max(w, h);
     std::vector<float> f(n), d(n), z(n + 1);
     std::vector<int> v(n);
     for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h; ++y) f[y] = grid[static_cast<size_t>(y) * w + x];
+        for (int y = 0; y < h; ++y)
+            f[y] = grid[static_cast<size_t>(y) * w + x];
         DistanceTransform1D(f.data(), h, d.data(), v.data(), z.data());
-        for (int y = 0; y < h; ++y) grid[static_cast<size_t>(y) * w + x] = d[y];
+        for (int y = 0; y < h; ++y)
+            grid[static_cast<size_t>(y) * w + x] = d[y];
     }
     for (int y = 0; y < h; ++y) {
         float* row = &grid[static_cast<size_t>(y) * w];
@@ -79,7 +83,8 @@ PixelBuffer Pad(const PixelBuffer& in, int pad) {
     out.width = in.width + 2 * pad;
     out.height = in.height + 2 * pad;
     out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 255);
-    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 0;
+    for (size_t i = 3; i < out.rgba.size(); i += 4)
+        out.rgba[i] = 0;
     for (int y = 0; y < in.height; ++y) {
         std::copy(in.At(0, y), in.At(0, y) + static_cast<size_t>(in.width) * 4, out.At(pad, y + pad));
     }
@@ -89,10 +94,12 @@ PixelBuffer Pad(const PixelBuffer& in, int pad) {
 // A short, stable texture name for draw streams.
 std::string DebugName(const std::string& text) {
     size_t cut = std::min<size_t>(text.size(), 24);
-    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
     std::string name = "text:" + text.substr(0, cut);
     for (char& c : name) {
-        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
     }
     return name;
 }
@@ -114,15 +121,20 @@ void Text::SetBestFitRange(int minSize, int maxSize) {
 
 HorizontalAlign Text::HAlign() const {
     switch (static_cast<int>(_alignment) % 3) {
-        case 0: return HorizontalAlign::Left;
-        case 1: return HorizontalAlign::Center;
-        default: return HorizontalAlign::Right;
+        case 0:
+            return HorizontalAlign::Left;
+        case 1:
+            return HorizontalAlign::Center;
+        default:
+            return HorizontalAlign::Right;
     }
 }
 
 float Text::MeasureScale() const {
-    if (_lastPixelsPerUnit > 0) return _lastPixelsPerUnit;
-    if (App* app = App::Current(); app && app->PixelsPerUnit() > 0) return app->PixelsPerUnit();
+    if (_lastPixelsPerUnit > 0)
+        return _lastPixelsPerUnit;
+    if (App* app = App::Current(); app && app->PixelsPerUnit() > 0)
+        return app->PixelsPerUnit();
     return 1.0f;
 }
 
@@ -160,7 +172,8 @@ TextLayout Text::Fit(float pixelsPerUnit, int widthPx, int heightPx, int& chosen
             hi = mid - 1;
         }
     }
-    if (!found) best = LayoutText(_text, StyleFor(_minSize, pixelsPerUnit, wrapPx));
+    if (!found)
+        best = LayoutText(_text, StyleFor(_minSize, pixelsPerUnit, wrapPx));
     return best;
 }
 
@@ -181,7 +194,8 @@ void Text::Rebuild(RenderDevice& device, float pixelsPerUnit) {
     key.pixelsPerUnit = pixelsPerUnit;
     key.outlinePx = _outlineWidth > 0 ? std::max(1, ToPixels(_outlineWidth, pixelsPerUnit)) : 0;
     key.device = &device;
-    if (_built && key == _key) return;
+    if (_built && key == _key)
+        return;
     bool sameDevice = _built && _key.device == &device;
     _key = key;
     _built = true;
@@ -220,17 +234,21 @@ void Text::Rebuild(RenderDevice& device, float pixelsPerUnit) {
 
 void Text::Draw(DrawContext& context) {
     float ppu = context.PixelsPerUnit();
-    if (ppu <= 0 || _text.empty()) return;
+    if (ppu <= 0 || _text.empty())
+        return;
     _lastPixelsPerUnit = ppu;
     Rebuild(context.Device(), ppu);
-    if (!_texture) return;
+    if (!_texture)
+        return;
 
     engine::Rect rect = LocalRect();
     float pad = _outlinePx > 0 ? static_cast<float>(_outlinePx + 1) : 0.0f;
     float blockW = (_texture->Width() - 2 * pad) / ppu;
     float blockH = (_texture->Height() - 2 * pad) / ppu;
     int column = static_cast<int>(_alignment) % 3, row = static_cast<int>(_alignment) / 3;
-    float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.w - blockW) * 0.5f : rect.x + rect.w - blockW;
+    float x = column == 0   ? rect.x
+              : column == 1 ? rect.x + (rect.w - blockW) * 0.5f
+                            : rect.x + rect.w - blockW;
     float y = row == 0 ? rect.y + rect.h - blockH : row == 1 ? rect.y + (rect.h - blockH) * 0.5f : rect.y;
 
     // Land the raster on whole device pixels so it is copied, not resampled.
@@ -257,14 +275,16 @@ void Text::Draw(DrawContext& context) {
 }
 
 float Text::PreferredWidth() {
-    if (_text.empty()) return 0;
+    if (_text.empty())
+        return 0;
     float ppu = MeasureScale();
     TextLayout layout = LayoutText(_text, StyleFor(_fontSize, ppu, 0));
     return layout.width / ppu;
 }
 
 float Text::PreferredHeight() {
-    if (_text.empty()) return 0;
+    if (_text.empty())
+        return 0;
     float ppu = MeasureScale();
     int wrapPx = _wrap ? std::max(1, ToPixels(LocalRect().w, ppu)) : 0;
     TextLayout layout = LayoutText(_text, StyleFor(_fontSize, ppu, wrapPx));
@@ -276,14 +296,15 @@ bool Text::ParseAlignment(const std::string& s, Alignment& out) {
         const char* name;
         Alignment value;
     } kNamed[] = {
-        {"upperleft", Alignment::UpperLeft},     {"uppercenter", Alignment::UpperCenter},
-        {"upperright", Alignment::UpperRight},   {"middleleft", Alignment::MiddleLeft},
+        {"upperleft", Alignment::UpperLeft},       {"uppercenter", Alignment::UpperCenter},
+        {"upperright", Alignment::UpperRight},     {"middleleft", Alignment::MiddleLeft},
         {"middlecenter", Alignment::MiddleCenter}, {"middleright", Alignment::MiddleRight},
-        {"lowerleft", Alignment::LowerLeft},     {"lowercenter", Alignment::LowerCenter},
+        {"lowerleft", Alignment::LowerLeft},       {"lowercenter", Alignment::LowerCenter},
         {"lowerright", Alignment::LowerRight},
     };
     std::string lower;
-    for (char c : s) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : s)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& n : kNamed) {
         if (lower == n.name) {
             out = n.value;
@@ -299,7 +320,8 @@ bool Text::ParseAlignment(const std::string& s, Alignment& out) {
             continue;
         }
         size_t j = i;
-        while (j < lower.size() && std::isalpha(static_cast<unsigned char>(lower[j]))) ++j;
+        while (j < lower.size() && std::isalpha(static_cast<unsigned char>(lower[j])))
+            ++j;
         std::string word = lower.substr(i, j - i);
         i = j;
         any = true;
@@ -309,8 +331,10 @@ bool Text::ParseAlignment(const std::string& s, Alignment& out) {
             column = 2;
         } else if (word == "center" || word == "centre") {
             // "center center": the second one is the vertical middle.
-            if (column < 0) column = 1;
-            else row = 1;
+            if (column < 0)
+                column = 1;
+            else
+                row = 1;
         } else if (word == "top" || word == "upper") {
             row = 0;
         } else if (word == "middle") {
@@ -321,7 +345,8 @@ bool Text::ParseAlignment(const std::string& s, Alignment& out) {
             return false;
         }
     }
-    if (!any) return false;
+    if (!any)
+        return false;
     out = static_cast<Alignment>((row < 0 ? 1 : row) * 3 + (column < 0 ? 1 : column));
     return true;
 }

@@ -12,12 +12,15 @@ namespace {
 constexpr const char* kTag = "Text";
 constexpr char32_t kVirama = 0x094D;
 
-bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 // Characters a line may not start with (closing punctuation, small kana, prolonged sound mark).
 bool NoLineStart(char32_t c) {
     static constexpr std::u32string_view kChars =
-        U"!),.:;?]}%\u3001\u3002\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF01\uFF09\u300D\u300F\u3011\u3015\u3009\u300B"
+        U"!),.:;?]}%"
+        U"\u3001\u3002\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF01\uFF09\u300D\u300F\u3011\u3015\u3009\u300B"
         U"\u3017\u3019\u301B\uFF5D\uFF3D\uFF60\u2019\u201D\u301F\u30FB\u30FC\u309D\u309E\u30FD\u30FE\u3005"
         U"\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3"
         U"\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6\u203C\u2047\u2048\u2049\u2026\u2025\uFF5E\u0964\u0965";
@@ -27,28 +30,36 @@ bool NoLineStart(char32_t c) {
 // Characters a line may not end with (opening punctuation).
 bool NoLineEnd(char32_t c) {
     static constexpr std::u32string_view kChars =
-        U"([{\uFF08\u300C\u300E\u3010\u3014\u3008\u300A\u3016\u3018\u301A\uFF5B\uFF3B\uFF5F\u2018\u201C\u301D";
+        U"([{"
+        U"\uFF08\u300C\u300E\u3010\u3014\u3008\u300A\u3016\u3018\u301A\uFF5B\uFF3B\uFF5F\u2018\u201C\u301D";
     return kChars.find(c) != std::u32string_view::npos;
 }
 
 // May a cluster start at cps[i]?
 bool IsClusterStart(const std::vector<char32_t>& cps, size_t i) {
-    if (i == 0 || i >= cps.size()) return true;
+    if (i == 0 || i >= cps.size())
+        return true;
     char32_t c = cps[i], prev = cps[i - 1];
     return !IsMark(c) && prev != kVirama && prev != 0x200D && c != 0x200D && c != 0x200C;
 }
 
 // May a line break before cps[i]?
 bool CanBreakBefore(const std::vector<char32_t>& cps, size_t i) {
-    if (i == 0 || i >= cps.size() || !IsClusterStart(cps, i)) return false;
+    if (i == 0 || i >= cps.size() || !IsClusterStart(cps, i))
+        return false;
     char32_t c = cps[i], prev = cps[i - 1];
-    if (IsSpace(prev) && !IsSpace(c)) return true;
-    if (prev == 0x200B) return true;
-    if (IsSpace(c) || c == 0xA0 || prev == 0xA0) return false;
-    if ((ScriptOf(prev) == Script::Cjk || ScriptOf(c) == Script::Cjk) && !NoLineStart(c) && !NoLineEnd(prev)) {
+    if (IsSpace(prev) && !IsSpace(c))
+        return true;
+    if (prev == 0x200B)
+        return true;
+    if (IsSpace(c) || c == 0xA0 || prev == 0xA0)
+        return false;
+    if ((ScriptOf(prev) == Script::Cjk || ScriptOf(c) == Script::Cjk) && !NoLineStart(c) &&
+        !NoLineEnd(prev)) {
         return true;
     }
-    if (prev == '-' && i >= 2 && !IsSpace(cps[i - 2]) && cps[i - 2] != '-' && !NoLineStart(c)) return true;
+    if (prev == '-' && i >= 2 && !IsSpace(cps[i - 2]) && cps[i - 2] != '-' && !NoLineStart(c))
+        return true;
     return false;
 }
 
@@ -58,17 +69,20 @@ struct Fonts {
     int pixelSize;
     TTF_Font* Of(FontFace face) {
         int i = static_cast<int>(face);
-        if (!faces[i]) faces[i] = FontLibrary::Shared().Get(face, bold, pixelSize);
+        if (!faces[i])
+            faces[i] = FontLibrary::Shared().Get(face, bold, pixelSize);
         return faces[i].get();
     }
 };
 
 int MeasureSlice(TTF_Font* font, Script script, std::string_view slice) {
-    if (!font || slice.empty()) return 0;
+    if (!font || slice.empty())
+        return 0;
     std::string s(slice);
     TTF_SetFontScriptName(font, ScriptTag(script));
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0)
+        return 0;
     return w;
 }
 
@@ -81,7 +95,8 @@ struct Paragraph {
 
     // Byte end of [a, b) without trailing spaces.
     size_t TrimmedEnd(size_t a, size_t b) const {
-        while (b > a && IsSpace(cps[b - 1])) --b;
+        while (b > a && IsSpace(cps[b - 1]))
+            --b;
         return offsets[b];
     }
 
@@ -90,7 +105,8 @@ struct Paragraph {
         int width = 0;
         for (const TextRun& run : runs) {
             size_t s = std::max(run.begin, lo), e = std::min(run.end, hi);
-            if (s < e) width += MeasureSlice(fonts.Of(run.face), run.script, text.substr(s, e - s));
+            if (s < e)
+                width += MeasureSlice(fonts.Of(run.face), run.script, text.substr(s, e - s));
         }
         return width;
     }
@@ -109,9 +125,12 @@ std::vector<std::pair<size_t, size_t>> BreakLines(const Paragraph& p, Fonts& fon
         size_t lastFit = start;
         size_t firstCandidate = n;
         for (size_t e = start + 1; e <= n; ++e) {
-            if (e < n && !CanBreakBefore(p.cps, e)) continue;
-            if (firstCandidate == n) firstCandidate = e;
-            if (p.Measure(fonts, start, e) > wrapWidth) break;
+            if (e < n && !CanBreakBefore(p.cps, e))
+                continue;
+            if (firstCandidate == n)
+                firstCandidate = e;
+            if (p.Measure(fonts, start, e) > wrapWidth)
+                break;
             lastFit = e;
         }
         if (lastFit > start) {
@@ -121,10 +140,13 @@ std::vector<std::pair<size_t, size_t>> BreakLines(const Paragraph& p, Fonts& fon
         }
         // The first word alone is too wide: cut it between clusters, keeping at least one.
         size_t cut = start + 1;
-        while (cut < firstCandidate && !IsClusterStart(p.cps, cut)) ++cut;
+        while (cut < firstCandidate && !IsClusterStart(p.cps, cut))
+            ++cut;
         for (size_t e = cut + 1; e < firstCandidate; ++e) {
-            if (!IsClusterStart(p.cps, e)) continue;
-            if (p.Measure(fonts, start, e) > wrapWidth) break;
+            if (!IsClusterStart(p.cps, e))
+                continue;
+            if (p.Measure(fonts, start, e) > wrapWidth)
+                break;
             cut = e;
         }
         lines.emplace_back(start, cut);
@@ -136,12 +158,15 @@ std::vector<std::pair<size_t, size_t>> BreakLines(const Paragraph& p, Fonts& fon
 void LineMetrics(Fonts& fonts, TextLine& line) {
     int ascent = 0, descent = 0;
     auto take = [&](TTF_Font* f) {
-        if (!f) return;
+        if (!f)
+            return;
         ascent = std::max(ascent, TTF_FontAscent(f));
         descent = std::max(descent, -TTF_FontDescent(f));
     };
-    for (const TextLine::Run& run : line.runs) take(fonts.Of(run.face));
-    if (line.runs.empty()) take(fonts.Of(FontFace::Sans));
+    for (const TextLine::Run& run : line.runs)
+        take(fonts.Of(run.face));
+    if (line.runs.empty())
+        take(fonts.Of(FontFace::Sans));
     line.ascent = ascent;
     line.descent = descent;
 }
@@ -151,7 +176,8 @@ void LineMetrics(Fonts& fonts, TextLine& line) {
 TextLayout LayoutText(std::string_view text, const TextStyle& style) {
     TextLayout layout;
     layout.pixelSize = std::clamp(style.pixelSize, 1, 1000);
-    if (text.empty()) return layout;
+    if (text.empty())
+        return layout;
     Fonts fonts{{}, style.bold, layout.pixelSize};
 
     size_t paragraphStart = 0;
@@ -159,7 +185,8 @@ TextLayout LayoutText(std::string_view text, const TextStyle& style) {
         size_t newline = text.find('\n', paragraphStart);
         size_t paragraphEnd = newline == std::string_view::npos ? text.size() : newline;
         size_t contentEnd = paragraphEnd;
-        if (contentEnd > paragraphStart && text[contentEnd - 1] == '\r') --contentEnd;
+        if (contentEnd > paragraphStart && text[contentEnd - 1] == '\r')
+            --contentEnd;
 
         Paragraph p;
         p.text = text;
@@ -181,7 +208,8 @@ TextLayout LayoutText(std::string_view text, const TextStyle& style) {
             int x = 0;
             for (const TextRun& run : p.runs) {
                 size_t s = std::max(run.begin, lo), e = std::min(run.end, hi);
-                if (s >= e) continue;
+                if (s >= e)
+                    continue;
                 int w = MeasureSlice(fonts.Of(run.face), run.script, text.substr(s, e - s));
                 line.runs.push_back({s, e, run.face, run.script, x, w});
                 x += w;
@@ -190,7 +218,8 @@ TextLayout LayoutText(std::string_view text, const TextStyle& style) {
             LineMetrics(fonts, line);
             layout.lines.push_back(std::move(line));
         }
-        if (newline == std::string_view::npos) break;
+        if (newline == std::string_view::npos)
+            break;
         paragraphStart = newline + 1;
     }
 
@@ -206,9 +235,15 @@ TextLayout LayoutText(std::string_view text, const TextStyle& style) {
     layout.height = std::max(0, last.top + last.ascent + last.descent);
     for (TextLine& line : layout.lines) {
         switch (style.align) {
-            case HorizontalAlign::Left: line.x = 0; break;
-            case HorizontalAlign::Center: line.x = (layout.width - line.width) / 2; break;
-            case HorizontalAlign::Right: line.x = layout.width - line.width; break;
+            case HorizontalAlign::Left:
+                line.x = 0;
+                break;
+            case HorizontalAlign::Center:
+                line.x = (layout.width - line.width) / 2;
+                break;
+            case HorizontalAlign::Right:
+                line.x = layout.width - line.width;
+                break;
         }
     }
     return layout;
@@ -223,14 +258,16 @@ int MeasureLine(std::string_view text, bool bold, int pixelSize) {
 
 PixelBuffer RenderText(std::string_view text, const TextLayout& layout, const TextStyle& style) {
     PixelBuffer out;
-    if (layout.width <= 0 || layout.height <= 0) return out;
+    if (layout.width <= 0 || layout.height <= 0)
+        return out;
     if (layout.width > kMaxTextureSide || layout.height > kMaxTextureSide) {
         LOG_WARN(kTag, "text block %dx%d px cut to %d px", layout.width, layout.height, kMaxTextureSide);
     }
     out.width = std::min(layout.width, kMaxTextureSide);
     out.height = std::min(layout.height, kMaxTextureSide);
     out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 255);
-    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 0;
+    for (size_t i = 3; i < out.rgba.size(); i += 4)
+        out.rgba[i] = 0;
 
     Fonts fonts{{}, style.bold, layout.pixelSize};
     const SDL_Color white{255, 255, 255, 255};
@@ -238,20 +275,23 @@ PixelBuffer RenderText(std::string_view text, const TextLayout& layout, const Te
         int baseline = line.top + line.ascent;
         for (const TextLine::Run& run : line.runs) {
             TTF_Font* font = fonts.Of(run.face);
-            if (!font) continue;
+            if (!font)
+                continue;
             std::string slice(text.substr(run.begin, run.end - run.begin));
             TTF_SetFontScriptName(font, ScriptTag(run.script));
             SDL_Surface* surface = TTF_RenderUTF8_Blended(font, slice.c_str(), white);
-            if (!surface) continue;
+            if (!surface)
+                continue;
             if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
                 SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
                 SDL_FreeSurface(surface);
                 surface = converted;
-                if (!surface) continue;
+                if (!surface)
+                    continue;
             }
             auto alphaAt = [&](int x, int y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                                    static_cast<size_t>(y) * surface->pitch);
+                const auto* row = reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
                 return static_cast<int>(row[x] >> 24);
             };
             // SDL_ttf grows the surface upwards when marks rise above the ascent; then ink touches row 0.
@@ -269,12 +309,15 @@ PixelBuffer RenderText(std::string_view text, const TextLayout& layout, const Te
             int oy = baseline - TTF_FontAscent(font) - rise;
             for (int y = 0; y < surface->h; ++y) {
                 int dy = oy + y;
-                if (dy < 0 || dy >= out.height) continue;
+                if (dy < 0 || dy >= out.height)
+                    continue;
                 for (int x = 0; x < surface->w; ++x) {
                     int dx = ox + x;
-                    if (dx < 0 || dx >= out.width) continue;
+                    if (dx < 0 || dx >= out.width)
+                        continue;
                     int a = alphaAt(x, y);
-                    if (a == 0) continue;
+                    if (a == 0)
+                        continue;
                     uint8_t* px = out.At(dx, dy);
                     px[3] = static_cast<uint8_t>(a + px[3] * (255 - a) / 255);
                 }

@@ -19,10 +19,10 @@ namespace engine {
 enum class HorizontalAlign : uint8_t { Left, Center, Right };
 
 struct TextStyle {
-    int pixelSize = 32;                          // em size, device pixels
+    int pixelSize = 32;  // em size, device pixels
     bool bold = false;
-    float lineSpacing = 1.0f;                    // multiple of the line height
-    int wrapWidth = 0;                           // device pixels; 0 keeps each paragraph on one line
+    float lineSpacing = 1.0f;                       // multiple of the line height
+    int wrapWidth = 0;                              // device pixels; 0 keeps each paragraph on one line
     HorizontalAlign align = HorizontalAlign::Left;  // lines within the block
 };
 
@@ -32,12 +32,12 @@ struct TextLine {
         size_t end = 0;
         FontFace face = FontFace::Sans;
         Script script = Script::Latin;
-        int x = 0;      // from the line's left edge
+        int x = 0;  // from the line's left edge
         int width = 0;
     };
     std::vector<Run> runs;
-    int x = 0;        // left edge within the block (alignment)
-    int top = 0;      // from the block's top
+    int x = 0;    // left edge within the block (alignment)
+    int top = 0;  // from the block's top
     int width = 0;
     int ascent = 0;   // baseline from the line's top
     int descent = 0;  // below the baseline

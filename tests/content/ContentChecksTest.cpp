@@ -290,8 +290,9 @@ TEST_F(BakedContent, ScreenBackdropsAreLoosePicturesAtTheScreenSize) {
     json index = *resources->LoadJson("atlases/index.json");
     for (const json& p : index["pages"]) {
         // Named: a loop over a member of the temporary would outlive it.
-        const json sprites =
-            resources->LoadJson(p.get<std::string>()).value_or(json::object()).value("sprites", json::object());
+        const json sprites = resources->LoadJson(p.get<std::string>())
+                                 .value_or(json::object())
+                                 .value("sprites", json::object());
         for (const auto& [path, entry] : sprites.items()) {
             EXPECT_NE(path.rfind("UI/Backdrop/", 0), 0u) << path << " on " << p;
             EXPECT_NE(path.rfind("Background/", 0), 0u) << path << " on " << p;

@@ -111,7 +111,8 @@ TEST_F(PrefabTest, NestedPrefabTakesOverrides) {
     Node* badge = root->Find("Badge");
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->Rect().anchoredPosition, (Vec2{5, 6}));
-    EXPECT_EQ(badge->Rect().sizeDelta, (Vec2{50, 50})) << "fields the reference leaves alone come from the prefab";
+    EXPECT_EQ(badge->Rect().sizeDelta, (Vec2{50, 50}))
+        << "fields the reference leaves alone come from the prefab";
     EXPECT_EQ(root->FindAs<Label>("Badge/Count")->text, "0");
     EXPECT_NE(root->Find("Badge2/Count"), nullptr);
     EXPECT_NE(root->Find("Badge2/Extra"), nullptr);
@@ -169,7 +170,9 @@ struct ErrorCase {
     std::vector<std::string> pieces;  // every one must appear in the error
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class PrefabErrors : public PrefabTest, public testing::WithParamInterface<ErrorCase> {};
 
@@ -179,7 +182,8 @@ TEST_P(PrefabErrors, LoadFailsNamingPrefabAndPath) {
     std::string error;
     auto root = Load("Bad/Case", c.json, &error);
     EXPECT_EQ(root, nullptr);
-    for (const auto& piece : c.pieces) EXPECT_NE(error.find(piece), std::string::npos) << piece << " in: " << error;
+    for (const auto& piece : c.pieces)
+        EXPECT_NE(error.find(piece), std::string::npos) << piece << " in: " << error;
     EXPECT_EQ(error.rfind("Bad/Case: ", 0), 0u) << error;
     EXPECT_TRUE(log.Has({"Prefab", "Bad/Case"}));
 }
@@ -187,51 +191,74 @@ TEST_P(PrefabErrors, LoadFailsNamingPrefabAndPath) {
 INSTANTIATE_TEST_SUITE_P(
     Prefab, PrefabErrors,
     testing::Values(
-        ErrorCase{"unknown type", R"({"name": "R", "children": [{"type": "NoSuchWidget", "name": "W"}]})",
+        ErrorCase{"unknown type",
+                  R"({"name": "R", "children": [{"type": "NoSuchWidget", "name": "W"}]})",
                   {"R/W", "unknown type 'NoSuchWidget'"}},
         ErrorCase{"type not a string", R"({"name": "R", "type": 5})", {"R", "'type' must be a type name"}},
-        ErrorCase{"name not a string", R"({"name": "R", "children": [{"name": 7}]})", {"R/?", "'name' must be a string"}},
-        ErrorCase{"node not an object", R"({"name": "R", "children": [5]})", {"R/?", "node is not an object"}},
-        ErrorCase{"children not a list", R"({"name": "R", "children": {"name": "A"}})", {"'children' must be an array"}},
+        ErrorCase{"name not a string",
+                  R"({"name": "R", "children": [{"name": 7}]})",
+                  {"R/?", "'name' must be a string"}},
+        ErrorCase{
+            "node not an object", R"({"name": "R", "children": [5]})", {"R/?", "node is not an object"}},
+        ErrorCase{"children not a list",
+                  R"({"name": "R", "children": {"name": "A"}})",
+                  {"'children' must be an array"}},
         ErrorCase{"rect not an object", R"({"name": "R", "rect": [1, 2]})", {"'rect' must be an object"}},
-        ErrorCase{"short vector", R"({"name": "R", "children": [{"name": "A", "rect": {"pos": [1]}}]})",
+        ErrorCase{"short vector",
+                  R"({"name": "R", "children": [{"name": "A", "rect": {"pos": [1]}}]})",
                   {"R/A", "rect.pos must be [x, y]"}},
-        ErrorCase{"text in a vector", R"({"name": "R", "rect": {"size": ["1", 2]}})", {"rect.size must be [x, y]"}},
-        ErrorCase{"misspelt rect key", R"({"name": "R", "rect": {"anchorMn": [0, 0]}})", {"unknown rect field 'anchorMn'"}},
-        ErrorCase{"rotation not a number", R"({"name": "R", "rect": {"rotation": "90"}})", {"rect.rotation must be a number"}},
+        ErrorCase{
+            "text in a vector", R"({"name": "R", "rect": {"size": ["1", 2]}})", {"rect.size must be [x, y]"}},
+        ErrorCase{"misspelt rect key",
+                  R"({"name": "R", "rect": {"anchorMn": [0, 0]}})",
+                  {"unknown rect field 'anchorMn'"}},
+        ErrorCase{"rotation not a number",
+                  R"({"name": "R", "rect": {"rotation": "90"}})",
+                  {"rect.rotation must be a number"}},
         ErrorCase{"bad stretch", R"({"name": "R", "stretch": [1, 2]})", {"'stretch' must be"}},
         ErrorCase{"bad colour", R"({"name": "R", "color": "#12345"})", {"'color' must be"}},
         ErrorCase{"bad colour channel", R"({"name": "R", "color": [1, "0", 0]})", {"'color' must be"}},
-        ErrorCase{"active not a boolean", R"({"name": "R", "active": "yes"})", {"'active' must be true or false"}},
+        ErrorCase{
+            "active not a boolean", R"({"name": "R", "active": "yes"})", {"'active' must be true or false"}},
         ErrorCase{"alpha not a number", R"({"name": "R", "alpha": null})", {"'alpha' must be a number"}},
         ErrorCase{"props not an object", R"({"name": "R", "props": 3})", {"'props' must be an object"}},
-        ErrorCase{"prop of the wrong type",
-                  R"({"name": "R", "children": [{"type": "TestLabel", "name": "L", "props": {"size": "big"}}]})",
-                  {"R/L", "props.size must be a number"}},
-        ErrorCase{"missing child at bind", R"({"type": "TestPanel", "name": "P", "children": [{"name": "Body"}]})",
+        ErrorCase{
+            "prop of the wrong type",
+            R"({"name": "R", "children": [{"type": "TestLabel", "name": "L", "props": {"size": "big"}}]})",
+            {"R/L", "props.size must be a number"}},
+        ErrorCase{"missing child at bind",
+                  R"({"type": "TestPanel", "name": "P", "children": [{"name": "Body"}]})",
                   {"P/Body/Label", "missing child"}},
-        ErrorCase{"child of the wrong type at bind",
-                  R"({"type": "TestPanel", "name": "P", "children": [{"name": "Body", "children": [{"name": "Label"}]}]})",
-                  {"P/Body/Label", "wrong type"}},
-        ErrorCase{"nested prefab missing", R"({"name": "R", "children": [{"prefab": "Parts/Nowhere", "name": "N"}]})",
+        ErrorCase{
+            "child of the wrong type at bind",
+            R"({"type": "TestPanel", "name": "P", "children": [{"name": "Body", "children": [{"name": "Label"}]}]})",
+            {"P/Body/Label", "wrong type"}},
+        ErrorCase{"nested prefab missing",
+                  R"({"name": "R", "children": [{"prefab": "Parts/Nowhere", "name": "N"}]})",
                   {"R/N", "prefab 'Parts/Nowhere' cannot be loaded"}},
-        ErrorCase{"prefab path not a string", R"({"name": "R", "children": [{"prefab": 3}]})", {"'prefab' must be a path"}},
-        ErrorCase{"several problems at once",
-                  R"({"name": "R", "children": [{"type": "Nope1", "name": "A"}, {"type": "Nope2", "name": "B"}]})",
-                  {"R/A", "Nope1", "R/B", "Nope2"}}),
+        ErrorCase{"prefab path not a string",
+                  R"({"name": "R", "children": [{"prefab": 3}]})",
+                  {"'prefab' must be a path"}},
+        ErrorCase{
+            "several problems at once",
+            R"({"name": "R", "children": [{"type": "Nope1", "name": "A"}, {"type": "Nope2", "name": "B"}]})",
+            {"R/A", "Nope1", "R/B", "Nope2"}}),
     [](const testing::TestParamInfo<ErrorCase>& info) {
         std::string name;
-        for (const char* p = info.param.label; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = info.param.label; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
 
 TEST_F(PrefabTest, NestedErrorsNameBothPrefabs) {
-    assets.Write("Parts/Broken.json", R"({"name": "BrokenRoot", "children": [{"type": "Ghost", "name": "G"}]})");
+    assets.Write("Parts/Broken.json",
+                 R"({"name": "BrokenRoot", "children": [{"type": "Ghost", "name": "G"}]})");
     std::string error;
-    EXPECT_EQ(Load("Screens/Uses", R"({"name": "Uses", "children": [{"prefab": "Parts/Broken", "name": "Slot"}]})",
-                   &error),
+    EXPECT_EQ(Load("Screens/Uses",
+                   R"({"name": "Uses", "children": [{"prefab": "Parts/Broken", "name": "Slot"}]})", &error),
               nullptr);
-    EXPECT_NE(error.find("Screens/Uses: Uses/Slot: Parts/Broken: BrokenRoot/G: unknown type 'Ghost'"), std::string::npos)
+    EXPECT_NE(error.find("Screens/Uses: Uses/Slot: Parts/Broken: BrokenRoot/G: unknown type 'Ghost'"),
+              std::string::npos)
         << error;
 }
 
@@ -239,8 +266,10 @@ TEST_F(PrefabTest, NestedCycleIsAnErrorNotAHang) {
     assets.Write("Loop/B.json", R"({"name": "B", "children": [{"prefab": "Loop/A", "name": "BackToA"}]})");
     // A refers to B twice: without cycle detection this doubles at every level.
     std::string error;
-    auto root = Load("Loop/A", R"({"name": "A", "children": [{"prefab": "Loop/B", "name": "B1"}, {"prefab": "Loop/B", "name": "B2"}]})",
-                     &error);
+    auto root = Load(
+        "Loop/A",
+        R"({"name": "A", "children": [{"prefab": "Loop/B", "name": "B1"}, {"prefab": "Loop/B", "name": "B2"}]})",
+        &error);
     EXPECT_EQ(root, nullptr);
     EXPECT_NE(error.find("prefab cycle: Loop/A -> Loop/B -> Loop/A"), std::string::npos) << error;
     EXPECT_NE(error.find("A/B1"), std::string::npos) << error;
@@ -253,8 +282,11 @@ TEST_F(PrefabTest, NestedCycleIsAnErrorNotAHang) {
 TEST_F(PrefabTest, DeepButFiniteNestingLoads) {
     // Level i holds level i+1; 10 levels are a legitimate layout.
     for (int i = 0; i < 10; ++i) {
-        std::string next = i < 9 ? R"(, "children": [{"prefab": "Deep/L)" + std::to_string(i + 1) + R"(", "name": "Next"}])" : "";
-        assets.Write("Deep/L" + std::to_string(i) + ".json", R"({"name": "L)" + std::to_string(i) + "\"" + next + "}");
+        std::string next =
+            i < 9 ? R"(, "children": [{"prefab": "Deep/L)" + std::to_string(i + 1) + R"(", "name": "Next"}])"
+                  : "";
+        assets.Write("Deep/L" + std::to_string(i) + ".json",
+                     R"({"name": "L)" + std::to_string(i) + "\"" + next + "}");
     }
     std::string error;
     auto root = Prefab::Instantiate("Deep/L0", &error);

@@ -30,7 +30,8 @@ TEST(ResourcesPath, Normalise) {
         {"\\", ""},
         {".", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Resources::NormalizePath(c.in), c.out) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(Resources::NormalizePath(c.in), c.out) << c.in;
 }
 
 // Items/: loose Item01, Item02, Item10 (+ a text file and a subfolder), atlas Item03, Item05.
@@ -60,7 +61,8 @@ protected:
     }
     std::vector<std::string> Names(const std::vector<SpritePtr>& sprites) {
         std::vector<std::string> out;
-        for (const auto& s : sprites) out.push_back(s->path);
+        for (const auto& s : sprites)
+            out.push_back(s->path);
         return out;
     }
 
@@ -71,14 +73,17 @@ protected:
 
 TEST_F(ResourcesFolder, LoadAllSortsAtlasAndLooseSpritesByName) {
     LogCapture log;
-    std::vector<std::string> expected{"Items/Item01", "Items/Item02", "Items/Item03", "Items/Item05", "Items/Item10"};
+    std::vector<std::string> expected{"Items/Item01", "Items/Item02", "Items/Item03", "Items/Item05",
+                                      "Items/Item10"};
     EXPECT_EQ(Names(res->LoadAllSprites("Items")), expected);
     EXPECT_EQ(Names(res->LoadAllSprites("Items\\")), expected);
     EXPECT_EQ(Names(res->LoadAllSprites("/Items/")), expected);
     EXPECT_EQ(Names(res->LoadAllSprites("Items/Sub")), (std::vector<std::string>{"Items/Sub/Deep"}));
     // The malformed atlas entries were reported once, by path, when the index was read.
-    for (const char* bad : {"Items/Bad", "Items/Fraction", "Items/OffPage", "Items/BadPivot", "Items/NoRect"}) {
-        EXPECT_EQ(log.Count({"atlases/page0.json", "'" + std::string(bad) + "'"}), 1) << bad << "\n" << log.All();
+    for (const char* bad :
+         {"Items/Bad", "Items/Fraction", "Items/OffPage", "Items/BadPivot", "Items/NoRect"}) {
+        EXPECT_EQ(log.Count({"atlases/page0.json", "'" + std::string(bad) + "'"}), 1) << bad << "\n"
+                                                                                      << log.All();
     }
 }
 
@@ -171,8 +176,10 @@ TEST(ResourcesAtlas, MalformedFilesAreReportedNotFatal) {
     } cases[] = {
         {"index not an object", R"([1, 2])", "{}", "index.json is malformed"},
         {"pages not a list", R"({"pages": "atlases/p.json"})", "{}", "index.json is malformed"},
-        {"page path not a string", R"({"pages": [7, "atlases/good.json"]})", "{}", "page entry is not a path"},
-        {"page missing", R"({"pages": ["atlases/none.json", "atlases/good.json"]})", "{}", "atlases/none.json"},
+        {"page path not a string", R"({"pages": [7, "atlases/good.json"]})", "{}",
+         "page entry is not a path"},
+        {"page missing", R"({"pages": ["atlases/none.json", "atlases/good.json"]})", "{}",
+         "atlases/none.json"},
         {"page without image", R"({"pages": ["atlases/p.json", "atlases/good.json"]})", R"({"sprites": {}})",
          "atlas page 'atlases/p.json' is malformed"},
         {"page sprites not an object", R"({"pages": ["atlases/p.json", "atlases/good.json"]})",
@@ -189,7 +196,8 @@ TEST(ResourcesAtlas, MalformedFilesAreReportedNotFatal) {
         assets.Write("atlases/index.json", c.index);
         assets.Write("atlases/p.json", c.page);
         assets.WritePngFile("atlases/good.png", 8, 8);
-        assets.Write("atlases/good.json", R"({"image": "atlases/good.png", "sprites": {"G/One": {"rect": [0, 0, 8, 8]}}})");
+        assets.Write("atlases/good.json",
+                     R"({"image": "atlases/good.png", "sprites": {"G/One": {"rect": [0, 0, 8, 8]}}})");
         LogCapture log;
         Resources res(assets.Str(), nullptr);
         res.LoadAllSprites("G");
@@ -218,8 +226,10 @@ TEST(ResourcesAtlas, LaterPageWinsADuplicatePath) {
     assets.WritePngFile("atlases/a.png", 16, 16);
     assets.WritePngFile("atlases/b.png", 16, 16);
     assets.Write("atlases/index.json", R"({"pages": ["atlases/a.json", "atlases/b.json"]})");
-    assets.Write("atlases/a.json", R"({"image": "atlases/a.png", "sprites": {"S/Twice": {"rect": [0, 0, 4, 4]}}})");
-    assets.Write("atlases/b.json", R"({"image": "atlases/b.png", "sprites": {"S/Twice": {"rect": [4, 4, 4, 4]}}})");
+    assets.Write("atlases/a.json",
+                 R"({"image": "atlases/a.png", "sprites": {"S/Twice": {"rect": [0, 0, 4, 4]}}})");
+    assets.Write("atlases/b.json",
+                 R"({"image": "atlases/b.png", "sprites": {"S/Twice": {"rect": [4, 4, 4, 4]}}})");
     LogCapture log;
     Resources res(assets.Str(), nullptr);
     SpritePtr s = res.LoadSprite("S/Twice");

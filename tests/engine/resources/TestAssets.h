@@ -65,9 +65,11 @@ private:
 class LogCapture {
 public:
     LogCapture() {
-        _previous = engine::SetLogSink([this](engine::LogLevel level, const std::string& tag, const std::string& msg) {
-            if (level >= engine::LogLevel::Warning) lines.push_back(tag + ": " + msg);
-        });
+        _previous = engine::SetLogSink(
+            [this](engine::LogLevel level, const std::string& tag, const std::string& msg) {
+                if (level >= engine::LogLevel::Warning)
+                    lines.push_back(tag + ": " + msg);
+            });
     }
     ~LogCapture() { engine::SetLogSink(_previous); }
     LogCapture(const LogCapture&) = delete;
@@ -78,7 +80,8 @@ public:
         int n = 0;
         for (const auto& line : lines) {
             bool all = true;
-            for (const auto& p : pieces) all = all && line.find(p) != std::string::npos;
+            for (const auto& p : pieces)
+                all = all && line.find(p) != std::string::npos;
             n += all ? 1 : 0;
         }
         return n;
@@ -86,7 +89,8 @@ public:
     bool Has(const std::vector<std::string>& pieces) const { return Count(pieces) > 0; }
     std::string All() const {
         std::string out;
-        for (const auto& l : lines) out += l + "\n";
+        for (const auto& l : lines)
+            out += l + "\n";
         return out;
     }
 

@@ -29,7 +29,8 @@ public:
     }
     void Update(float) override {
         ++updates;
-        if (onUpdate) onUpdate(*this);
+        if (onUpdate)
+            onUpdate(*this);
     }
     int enables = 0;
     int updates = 0;
@@ -201,7 +202,8 @@ TEST_F(ObjectPoolTest, ForeignNodesAndBadArguments) {
     pool.Recycle(stranger);
     EXPECT_FALSE(stranger->ActiveSelf());
     EXPECT_TRUE(log.Has({"Pool", "Stranger", "not made by this pool"}));
-    EXPECT_EQ(pool.Spawn(stranger, holder, {0, 0}), nullptr) << "a node not built from a prefab cannot be cloned";
+    EXPECT_EQ(pool.Spawn(stranger, holder, {0, 0}), nullptr)
+        << "a node not built from a prefab cannot be cloned";
     EXPECT_TRUE(log.Has({"Stranger", "not built from a prefab"}));
     EXPECT_EQ(pool.Spawn(nullptr, holder, {0, 0}), nullptr);
     EXPECT_EQ(pool.Spawn(coinTemplate, nullptr, {0, 0}), nullptr);
@@ -235,14 +237,19 @@ TEST_F(ObjectPoolTest, ClearDestroysIdleInstancesOnly) {
 TEST_F(ObjectPoolTest, AddressReuseAfterChurnIsSafe) {
     // Instances destroyed elsewhere leave records behind; new nodes often reuse their addresses.
     for (int round = 0; round < 50; ++round) {
-        for (int i = 0; i < 20; ++i) SpawnCoin(holder);
-        for (int i = 0; i < 10; ++i) pool.Recycle(holder->Child(static_cast<size_t>(i)));
-        for (size_t i = 0; i < holder->ChildCount(); ++i) holder->Child(i)->Destroy();
+        for (int i = 0; i < 20; ++i)
+            SpawnCoin(holder);
+        for (int i = 0; i < 10; ++i)
+            pool.Recycle(holder->Child(static_cast<size_t>(i)));
+        for (size_t i = 0; i < holder->ChildCount(); ++i)
+            holder->Child(i)->Destroy();
         scene.FlushDestroyed();
     }
     std::vector<Coin*> strangers;
-    for (int i = 0; i < 40; ++i) strangers.push_back(other->Add<Coin>());
-    for (Coin* c : strangers) EXPECT_FALSE(pool.Owns(c));
+    for (int i = 0; i < 40; ++i)
+        strangers.push_back(other->Add<Coin>());
+    for (Coin* c : strangers)
+        EXPECT_FALSE(pool.Owns(c));
     pool.Recycle(strangers[0]);  // not ours, whatever address it has
     EXPECT_EQ(pool.IdleCount(coinTemplate), 0u);
     Coin* coin = SpawnCoin(holder);

@@ -30,8 +30,10 @@ public:
 
 private:
     void Hook(const char* what, const std::function<void(Probe&)>& action) {
-        if (_journal) _journal->push_back(Name() + "." + what);
-        if (action) action(*this);
+        if (_journal)
+            _journal->push_back(Name() + "." + what);
+        if (action)
+            action(*this);
     }
     Journal* _journal;
 };

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/scene/Scene.h"
-#include "Probe.h"
 #include "../resources/TestAssets.h"
+#include "Probe.h"
+#include "engine/scene/Scene.h"
 
 using engine::Node;
 using engine::Scene;
@@ -155,7 +155,8 @@ TEST_F(SceneLifecycle, SelfAndSiblingDestroyedDuringUpdate) {
     EXPECT_EQ(a->ChildCount(), 2u) << "nothing is detached before the flush";
     EXPECT_EQ(a->Find("B"), nullptr) << "a node waiting for destruction is not found";
     scene.FlushDestroyed();
-    EXPECT_EQ(Take(), (Journal{"B.disable", "D.disable", "B.destroy", "D.destroy", "C.disable", "C.destroy"}));
+    EXPECT_EQ(Take(),
+              (Journal{"B.disable", "D.disable", "B.destroy", "D.destroy", "C.disable", "C.destroy"}));
     ASSERT_EQ(a->ChildCount(), 0u);
     EXPECT_EQ(deleted, (std::map<std::string, int>{{"B", 1}, {"C", 1}, {"D", 1}}));
     Frame();
@@ -174,7 +175,8 @@ TEST_F(SceneLifecycle, DestroyFromDestroyHooksIsSafe) {
     Take();
     scene.FlushDestroyed();
     EXPECT_EQ(scene.Root()->ChildCount(), 0u) << "Other, destroyed from a hook, goes in the same flush";
-    for (const char* name : {"A", "B", "C", "D", "Other"}) EXPECT_EQ(deleted[name], 1) << name;
+    for (const char* name : {"A", "B", "C", "D", "Other"})
+        EXPECT_EQ(deleted[name], 1) << name;
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "C.destroy"), 1);
 }
 
@@ -191,8 +193,10 @@ TEST_F(SceneLifecycle, ReorderAndMovesDuringUpdateRunEachNodeOnce) {
     c->onUpdate = [this](Probe&) { b->SetParent(c); };
     scene.Update(0.016f);
     std::map<std::string, int> runs;
-    for (const auto& e : Take()) ++runs[e];
-    EXPECT_EQ(runs, (std::map<std::string, int>{{"A.update", 1}, {"B.update", 1}, {"C.update", 1}, {"D.update", 1}}));
+    for (const auto& e : Take())
+        ++runs[e];
+    EXPECT_EQ(runs, (std::map<std::string, int>{
+                        {"A.update", 1}, {"B.update", 1}, {"C.update", 1}, {"D.update", 1}}));
     ASSERT_EQ(a->ChildCount(), 1u);
     EXPECT_EQ(c->Child(0), d);
     EXPECT_EQ(c->Child(1), b);
@@ -203,11 +207,13 @@ TEST_F(SceneLifecycle, ChildAddedDuringUpdateRunsThatFrame) {
     Frame();
     Take();
     a->onUpdate = [this](Probe& self) {
-        if (!self.Find("New")) probe::AddProbe(&self, "New", &journal);
+        if (!self.Find("New"))
+            probe::AddProbe(&self, "New", &journal);
     };
     scene.Update(0.016f);
     Journal j = Take();
-    EXPECT_EQ(j, (Journal{"A.update", "New.enable", "B.update", "D.update", "C.update", "New.start", "New.update"}));
+    EXPECT_EQ(j, (Journal{"A.update", "New.enable", "B.update", "D.update", "C.update", "New.start",
+                          "New.update"}));
 }
 
 TEST_F(SceneLifecycle, DestroyOutsideASceneIsImmediate) {

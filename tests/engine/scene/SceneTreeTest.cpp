@@ -63,10 +63,12 @@ TEST_F(SceneFind, DestroyedNodeGivesWayToItsReplacement) {
 
 TEST(SceneSiblings, IndexMoves) {
     Node parent("P");
-    for (const char* n : {"A", "B", "C", "D"}) parent.Add<Node>(n);
+    for (const char* n : {"A", "B", "C", "D"})
+        parent.Add<Node>(n);
     auto order = [&] {
         std::string s;
-        for (size_t i = 0; i < parent.ChildCount(); ++i) s += parent.Child(i)->Name();
+        for (size_t i = 0; i < parent.ChildCount(); ++i)
+            s += parent.Child(i)->Name();
         return s;
     };
     struct Step {
@@ -74,7 +76,8 @@ TEST(SceneSiblings, IndexMoves) {
         int index;  // -1: last, -2: first
         const char* expected;
     } steps[] = {
-        {"A", -1, "BCDA"}, {"A", -2, "ABCD"}, {"D", 1, "ADBC"}, {"A", 99, "DBCA"}, {"C", -5, "CDBA"}, {"B", 1, "CBDA"},
+        {"A", -1, "BCDA"}, {"A", -2, "ABCD"}, {"D", 1, "ADBC"},
+        {"A", 99, "DBCA"}, {"C", -5, "CDBA"}, {"B", 1, "CBDA"},
     };
     for (const Step& s : steps) {
         Node* n = parent.Find(s.node);
@@ -86,7 +89,8 @@ TEST(SceneSiblings, IndexMoves) {
             n->SetSiblingIndex(s.index);
         }
         EXPECT_EQ(order(), s.expected) << s.node << " -> " << s.index;
-        EXPECT_EQ(parent.Find(s.node)->SiblingIndex(), static_cast<int>(std::string(s.expected).find(s.node)));
+        EXPECT_EQ(parent.Find(s.node)->SiblingIndex(),
+                  static_cast<int>(std::string(s.expected).find(s.node)));
     }
 }
 
@@ -123,16 +127,17 @@ TEST_F(SceneHitTest, TopmostTargetWins) {
         Vec2 point;
         const char* expected;
     } cases[] = {
-        {{-80, 0}, "CardA"},   // only A
-        {{50, 0}, "CardB"},    // both: B is later, so on top
-        {{150, 0}, "CardB"},   // only B
-        {{-50, 0}, "Icon"},    // A's child over A; the non-target Glass above it does not block
-        {{400, -700}, "Back"}, // nothing else there
-        {{-300, 500}, "Row"},  // inside the mask
-        {{-150, 500}, "Back"}, // Row sticks out of the mask here: clipped away
-        {{-300, 560}, "Back"}, // inside the mask, outside the row: the mask is not a target
+        {{-80, 0}, "CardA"},    // only A
+        {{50, 0}, "CardB"},     // both: B is later, so on top
+        {{150, 0}, "CardB"},    // only B
+        {{-50, 0}, "Icon"},     // A's child over A; the non-target Glass above it does not block
+        {{400, -700}, "Back"},  // nothing else there
+        {{-300, 500}, "Row"},   // inside the mask
+        {{-150, 500}, "Back"},  // Row sticks out of the mask here: clipped away
+        {{-300, 560}, "Back"},  // inside the mask, outside the row: the mask is not a target
     };
-    for (const Case& c : cases) EXPECT_EQ(Hit(c.point), c.expected) << c.point.x << "," << c.point.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(Hit(c.point), c.expected) << c.point.x << "," << c.point.y;
 
     cardA->SetAsLastSibling();
     EXPECT_EQ(Hit({50, 0}), "CardA");

@@ -56,7 +56,9 @@ void Paint(PixelBuffer& p, int x0, int y0, int w, int h, uint8_t r, uint8_t g, u
     }
 }
 
-bool IsWhite(const uint8_t* p) { return Near(p, 255, 255, 255, 20); }
+bool IsWhite(const uint8_t* p) {
+    return Near(p, 255, 255, 255, 20);
+}
 
 class ImageTest : public ::testing::Test {
 protected:
@@ -97,7 +99,7 @@ struct FillCase {
     Image::FillOrigin origin;
     float amount;
     bool clockwise;
-    int expectedCovered;  // of 100x100 pixels
+    int expectedCovered;                      // of 100x100 pixels
     std::vector<std::pair<int, int>> filled;  // pixel positions, y down
     std::vector<std::pair<int, int>> empty;
 };
@@ -119,8 +121,10 @@ TEST_P(ImageFillTest, CoversTheExpectedPart) {
     int covered = CountPixels(out, IsWhite);
     // Edges may rasterise a pixel column or a diagonal either way.
     EXPECT_NEAR(covered, c.expectedCovered, 150) << c.name;
-    for (auto [x, y] : c.filled) EXPECT_TRUE(IsWhite(out.At(x, y))) << c.name << " at " << x << "," << y;
-    for (auto [x, y] : c.empty) EXPECT_TRUE(Near(out.At(x, y), 0, 0, 0)) << c.name << " at " << x << "," << y;
+    for (auto [x, y] : c.filled)
+        EXPECT_TRUE(IsWhite(out.At(x, y))) << c.name << " at " << x << "," << y;
+    for (auto [x, y] : c.empty)
+        EXPECT_TRUE(Near(out.At(x, y), 0, 0, 0)) << c.name << " at " << x << "," << y;
 }
 
 using M = Image::FillMethod;
@@ -128,19 +132,56 @@ using O = Image::FillOrigin;
 INSTANTIATE_TEST_SUITE_P(
     Fills, ImageFillTest,
     ::testing::Values(
-        FillCase{"HorizontalHalfFromLeft", M::Horizontal, O::Default, 0.5f, true, 5000, {{25, 50}, {48, 5}},
+        FillCase{"HorizontalHalfFromLeft",
+                 M::Horizontal,
+                 O::Default,
+                 0.5f,
+                 true,
+                 5000,
+                 {{25, 50}, {48, 5}},
                  {{75, 50}, {52, 95}}},
-        FillCase{"HorizontalFromRight", M::Horizontal, O::Right, 0.3f, true, 3000, {{85, 50}}, {{50, 50}, {10, 50}}},
-        FillCase{"VerticalQuarterFromBottom", M::Vertical, O::Default, 0.25f, true, 2500, {{50, 90}},
+        FillCase{"HorizontalFromRight",
+                 M::Horizontal,
+                 O::Right,
+                 0.3f,
+                 true,
+                 3000,
+                 {{85, 50}},
+                 {{50, 50}, {10, 50}}},
+        FillCase{"VerticalQuarterFromBottom",
+                 M::Vertical,
+                 O::Default,
+                 0.25f,
+                 true,
+                 2500,
+                 {{50, 90}},
                  {{50, 50}, {50, 10}}},
         FillCase{"VerticalFromTop", M::Vertical, O::Top, 0.25f, true, 2500, {{50, 10}}, {{50, 90}}},
-        FillCase{"RadialQuarterClockwiseFromTop", M::Radial, O::Default, 0.25f, true, 2500, {{75, 25}, {95, 5}},
+        FillCase{"RadialQuarterClockwiseFromTop",
+                 M::Radial,
+                 O::Default,
+                 0.25f,
+                 true,
+                 2500,
+                 {{75, 25}, {95, 5}},
                  {{25, 25}, {75, 75}, {25, 75}}},
-        FillCase{"RadialQuarterCounterClockwise", M::Radial, O::Default, 0.25f, false, 2500, {{25, 25}},
+        FillCase{"RadialQuarterCounterClockwise",
+                 M::Radial,
+                 O::Default,
+                 0.25f,
+                 false,
+                 2500,
+                 {{25, 25}},
                  {{75, 25}, {75, 75}, {25, 75}}},
         // 45 degrees of a square is the triangle from the top middle to the top-right corner.
         FillCase{"RadialEighth", M::Radial, O::Top, 0.125f, true, 1250, {{60, 5}}, {{90, 40}, {40, 5}}},
-        FillCase{"RadialThreeQuartersFromLeft", M::Radial, O::Left, 0.75f, true, 7500, {{25, 25}, {75, 75}},
+        FillCase{"RadialThreeQuartersFromLeft",
+                 M::Radial,
+                 O::Left,
+                 0.75f,
+                 true,
+                 7500,
+                 {{25, 25}, {75, 75}},
                  {{25, 75}}},
         FillCase{"Empty", M::Radial, O::Default, 0.0f, true, 0, {}, {{50, 50}, {75, 25}}},
         FillCase{"Full", M::Radial, O::Default, 1.0f, true, 10000, {{1, 1}, {98, 98}}, {}}),
@@ -220,9 +261,9 @@ TEST_F(ImageTest, SlicedKeepsCornersAtPixelSize) {
         }
     }
     EXPECT_EQ(CountPixels(out, IsWhite), 4);
-    EXPECT_TRUE(Near(out.At(100, 50), 0, 160, 0));   // centre stretched
-    EXPECT_TRUE(Near(out.At(5, 50), 128, 128, 128));  // left edge
-    EXPECT_TRUE(Near(out.At(100, 5), 128, 128, 128)); // top edge
+    EXPECT_TRUE(Near(out.At(100, 50), 0, 160, 0));     // centre stretched
+    EXPECT_TRUE(Near(out.At(5, 50), 128, 128, 128));   // left edge
+    EXPECT_TRUE(Near(out.At(100, 5), 128, 128, 128));  // top edge
 
     // Drawn simple, the same sprite scales its corners with the rectangle.
     image->SetType(Image::Type::Simple);
@@ -280,11 +321,12 @@ TEST_P(ImageAspectTest, PreserveAspectLetterboxes) {
     EXPECT_EQ(CountPixels(out, IsWhite), c.drawnW * c.drawnH) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ImageAspectTest,
-                         ::testing::Values(AspectCase{"WideSpriteInSquare", 100, 50, 200, 200, 0, 50, 200, 100},
-                                           AspectCase{"TallSpriteInWideRect", 20, 40, 200, 100, 75, 0, 50, 100},
-                                           AspectCase{"SameAspect", 30, 30, 60, 60, 0, 0, 60, 60}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ImageAspectTest,
+    ::testing::Values(AspectCase{"WideSpriteInSquare", 100, 50, 200, 200, 0, 50, 200, 100},
+                      AspectCase{"TallSpriteInWideRect", 20, 40, 200, 100, 75, 0, 50, 100},
+                      AspectCase{"SameAspect", 30, 30, 60, 60, 0, 0, 60, 60}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImageTest, RaycastTargetDecidesWhatTheTouchHits) {
     SoftwareCanvas canvas(100, 100);
@@ -372,14 +414,17 @@ TEST_F(ImagePropsTest, OriginIndexesCountPerMethod) {
         const char* method;
         int index;
         Image::FillOrigin expected;
-    } cases[] = {{"horizontal", 1, Image::FillOrigin::Right}, {"vertical", 1, Image::FillOrigin::Top},
-                 {"vertical", 0, Image::FillOrigin::Bottom},  {"radial", 2, Image::FillOrigin::Top}};
+    } cases[] = {{"horizontal", 1, Image::FillOrigin::Right},
+                 {"vertical", 1, Image::FillOrigin::Top},
+                 {"vertical", 0, Image::FillOrigin::Bottom},
+                 {"radial", 2, Image::FillOrigin::Top}};
     for (const auto& c : cases) {
         std::string error;
         auto node = Build({{"type", "Image"}, {"props", {{"fillMethod", c.method}, {"fillOrigin", c.index}}}},
                           resources, &error);
         ASSERT_TRUE(node) << error;
-        EXPECT_EQ(dynamic_cast<Image*>(node.get())->GetFillOrigin(), c.expected) << c.method << " " << c.index;
+        EXPECT_EQ(dynamic_cast<Image*>(node.get())->GetFillOrigin(), c.expected)
+            << c.method << " " << c.index;
     }
 }
 
@@ -403,11 +448,14 @@ TEST_F(ImagePropsTest, MissingSpriteDrawsNothingInsteadOfAWhiteBox) {
     ASSERT_TRUE(canvas.Ok());
     engine::Resources resources(_dir.string(), &canvas.Device());
     std::vector<std::string> errors;
-    auto previous = engine::SetLogSink([&](engine::LogLevel level, const std::string&, const std::string& message) {
-        if (level == engine::LogLevel::Error) errors.push_back(message);
-    });
+    auto previous =
+        engine::SetLogSink([&](engine::LogLevel level, const std::string&, const std::string& message) {
+            if (level == engine::LogLevel::Error)
+                errors.push_back(message);
+        });
     std::string error;
-    auto node = Build({{"type", "Image"}, {"stretch", true}, {"props", {{"sprite", "UI/Nope"}}}}, resources, &error);
+    auto node =
+        Build({{"type", "Image"}, {"stretch", true}, {"props", {{"sprite", "UI/Nope"}}}}, resources, &error);
     engine::SetLogSink(previous);
     ASSERT_TRUE(node) << error;
     ASSERT_EQ(errors.size(), 1u);

@@ -16,8 +16,12 @@ using testing_ui::SoftwareCanvas;
 
 namespace {
 
-bool IsRed(const uint8_t* p) { return Near(p, 255, 0, 0); }
-bool IsBlue(const uint8_t* p) { return Near(p, 0, 0, 255); }
+bool IsRed(const uint8_t* p) {
+    return Near(p, 255, 0, 0);
+}
+bool IsBlue(const uint8_t* p) {
+    return Near(p, 0, 0, 255);
+}
 
 TEST(MaskTest, ClipsChildrenToItsRectangle) {
     SoftwareCanvas canvas(200, 200);
@@ -85,7 +89,8 @@ TEST(MaskTest, PropsIncludeImageOnesAndShowGraphic) {
     std::string error;
     auto node = engine::Prefab::InstantiateJson(
         std::make_shared<nlohmann::json>(nlohmann::json{
-            {"type", "Mask"}, {"props", {{"showGraphic", false}, {"raycastTarget", false}, {"type", "sliced"}}}}),
+            {"type", "Mask"},
+            {"props", {{"showGraphic", false}, {"raycastTarget", false}, {"type", "sliced"}}}}),
         "Test", &error);
     ASSERT_TRUE(node) << error;
     auto* mask = dynamic_cast<Mask*>(node.get());

@@ -24,7 +24,8 @@ public:
         : _width(width), _height(height), _pixelsPerUnit(pixelsPerUnit) {
         _surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
         _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
-        if (_renderer) _device = std::make_unique<engine::SdlRenderDevice>(_renderer, width, height);
+        if (_renderer)
+            _device = std::make_unique<engine::SdlRenderDevice>(_renderer, width, height);
         _scene = std::make_unique<engine::Scene>();
         _scene->SetCanvasSize({width / pixelsPerUnit, height / pixelsPerUnit});
         _previousResources = engine::Resources::Current();
@@ -36,8 +37,10 @@ public:
         engine::Resources::SetCurrent(_previousResources);
         _resources.reset();
         _device.reset();
-        if (_renderer) SDL_DestroyRenderer(_renderer);
-        if (_surface) SDL_FreeSurface(_surface);
+        if (_renderer)
+            SDL_DestroyRenderer(_renderer);
+        if (_surface)
+            SDL_FreeSurface(_surface);
     }
     SoftwareCanvas(const SoftwareCanvas&) = delete;
     SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
@@ -52,7 +55,8 @@ public:
     // Clears, draws the scene and reads the whole output back.
     engine::PixelBuffer Render(engine::Color clear = engine::Color::Black()) {
         _device->Clear(clear);
-        engine::DrawContext context(*_device, {_width / _pixelsPerUnit, _height / _pixelsPerUnit}, _pixelsPerUnit);
+        engine::DrawContext context(*_device, {_width / _pixelsPerUnit, _height / _pixelsPerUnit},
+                                    _pixelsPerUnit);
         _scene->Draw(context);
         return _device->ReadPixels({0, 0, _width, _height});
     }
@@ -72,14 +76,16 @@ private:
 inline int CountPixels(const engine::PixelBuffer& pixels, const std::function<bool(const uint8_t*)>& match) {
     int n = 0;
     for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) n += match(pixels.At(x, y)) ? 1 : 0;
+        for (int x = 0; x < pixels.width; ++x)
+            n += match(pixels.At(x, y)) ? 1 : 0;
     }
     return n;
 }
 
 // Within `tolerance` of an RGB colour.
 inline bool Near(const uint8_t* px, int r, int g, int b, int tolerance = 8) {
-    return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance && std::abs(px[2] - b) <= tolerance;
+    return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
+           std::abs(px[2] - b) <= tolerance;
 }
 
 struct InkBox {
@@ -97,7 +103,8 @@ inline InkBox FindInk(const engine::PixelBuffer& pixels, int threshold = 40) {
             const uint8_t* p = pixels.At(x, y);
             int v = std::max({p[0], p[1], p[2]});
             sum += v;
-            if (v <= threshold) continue;
+            if (v <= threshold)
+                continue;
             box.minX = std::min(box.minX, x);
             box.minY = std::min(box.minY, y);
             box.maxX = std::max(box.maxX, x);

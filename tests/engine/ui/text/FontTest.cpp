@@ -33,16 +33,17 @@ TEST(ScriptTest, ClassifiesTheGameScripts) {
         char32_t c;
         Script script;
     } cases[] = {
-        {U'a', Script::Latin},       {U'Z', Script::Latin},      {U'7', Script::Common},
-        {U' ', Script::Common},      {U'!', Script::Common},     {U'\u00E0', Script::Latin},   // à
-        {U'\u1EC7', Script::Latin},  {U'\u0300', Script::Inherited},                          // ệ, grave
-        {U'\u0431', Script::Cyrillic}, {U'\u03B1', Script::Greek}, {U'\u0928', Script::Devanagari},
-        {U'\u094D', Script::Devanagari}, {U'\u4F60', Script::Cjk}, {U'\u3002', Script::Cjk},  // 你, 。
-        {U'\u3042', Script::Cjk},    {U'\uFF01', Script::Cjk},   {U'\u200D', Script::Inherited},
+        {U'a', Script::Latin},           {U'Z', Script::Latin},          {U'7', Script::Common},
+        {U' ', Script::Common},          {U'!', Script::Common},         {U'\u00E0', Script::Latin},  // à
+        {U'\u1EC7', Script::Latin},      {U'\u0300', Script::Inherited},  // ệ, grave
+        {U'\u0431', Script::Cyrillic},   {U'\u03B1', Script::Greek},     {U'\u0928', Script::Devanagari},
+        {U'\u094D', Script::Devanagari}, {U'\u4F60', Script::Cjk},       {U'\u3002', Script::Cjk},  // 你, 。
+        {U'\u3042', Script::Cjk},        {U'\uFF01', Script::Cjk},       {U'\u200D', Script::Inherited},
         {U'\u2014', Script::Common},
     };
-    for (const auto& c : cases) EXPECT_EQ(engine::ScriptOf(c.c), c.script) << std::hex << static_cast<uint32_t>(c.c);
-    EXPECT_TRUE(engine::IsMark(U'\u093F'));   // vowel sign i
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::ScriptOf(c.c), c.script) << std::hex << static_cast<uint32_t>(c.c);
+    EXPECT_TRUE(engine::IsMark(U'\u093F'));  // vowel sign i
     EXPECT_TRUE(engine::IsMark(U'\u0301'));
     EXPECT_FALSE(engine::IsMark(U'\u0915'));  // ka
 }
@@ -54,21 +55,23 @@ TEST(Utf8Test, MalformedBytesReadAsReplacementOneByteAtATime) {
     } cases[] = {
         {"a\xC3\xA0", {U'a', U'\u00E0'}},
         {"\xE4\xBD\xA0", {U'\u4F60'}},
-        {"\xE4\xBD", {0xFFFD, 0xFFFD}},                  // truncated
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},                  // overlong '/'
-        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},      // surrogate
+        {"\xE4\xBD", {0xFFFD, 0xFFFD}},                          // truncated
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},                          // overlong '/'
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},              // surrogate
         {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // past U+10FFFF
         {"\x80x", {0xFFFD, U'x'}},
     };
     for (const auto& c : cases) {
         std::vector<char32_t> got;  // compared as numbers below
-        for (size_t offset = 0; offset < c.text.size();) got.push_back(engine::DecodeUtf8(c.text, offset));
+        for (size_t offset = 0; offset < c.text.size();)
+            got.push_back(engine::DecodeUtf8(c.text, offset));
         EXPECT_EQ(got, c.expected);
     }
 }
 
 TEST_F(FontAssets, MixedTextSplitsIntoRunsEachDrawnByAFontThatHasItsGlyphs) {
-    const std::string text = "Hello \u4F60\u597D \u0928\u092E\u0938\u094D\u0924\u0947 \u041F\u0440\u0438\u0432\u0435\u0442";
+    const std::string text =
+        "Hello \u4F60\u597D \u0928\u092E\u0938\u094D\u0924\u0947 \u041F\u0440\u0438\u0432\u0435\u0442";
     auto runs = engine::SplitRuns(text, false, 32);
     ASSERT_EQ(runs.size(), 4u);
     const struct {
@@ -152,15 +155,18 @@ TEST_F(FontAssets, EvictionNeverClosesAFontInUse) {
 }
 
 TEST(FontLibraryTest, MissingFontFilesAreLoggedOnceAndGiveNull) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("fonts-missing-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("fonts-missing-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     engine::Resources resources(dir.string(), nullptr);
     engine::Resources* previous = engine::Resources::Current();
     engine::Resources::SetCurrent(&resources);
     int errors = 0;
-    auto sink = engine::SetLogSink([&](engine::LogLevel level, const std::string&, const std::string& message) {
-        if (level == engine::LogLevel::Error && message.find("NotoSans-Regular.ttf") != std::string::npos) ++errors;
-    });
+    auto sink =
+        engine::SetLogSink([&](engine::LogLevel level, const std::string&, const std::string& message) {
+            if (level == engine::LogLevel::Error && message.find("NotoSans-Regular.ttf") != std::string::npos)
+                ++errors;
+        });
     EXPECT_FALSE(FontLibrary::Shared().Get(FontFace::Sans, false, 20));
     EXPECT_FALSE(FontLibrary::Shared().Get(FontFace::Sans, false, 22));
     auto runs = engine::SplitRuns("abc", false, 20);  // still splits, with nothing to ask

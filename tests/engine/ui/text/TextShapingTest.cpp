@@ -33,16 +33,20 @@ protected:
     static PixelBuffer Unshaped(FontFace face, const std::string& text) {
         engine::FontPtr font = engine::FontLibrary::Shared().Get(face, false, kPixelSize);
         PixelBuffer out;
-        if (!font) return out;
+        if (!font)
+            return out;
         TTF_SetFontScriptName(font.get(), "Zzzz");
         SDL_Surface* s = TTF_RenderUTF8_Blended(font.get(), text.c_str(), SDL_Color{255, 255, 255, 255});
-        if (!s) return out;
+        if (!s)
+            return out;
         out.width = s->w;
         out.height = s->h;
         out.rgba.assign(static_cast<size_t>(s->w) * s->h * 4, 255);
         for (int y = 0; y < s->h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < s->w; ++x) out.At(x, y)[3] = static_cast<uint8_t>(row[x] >> 24);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                out.At(x, y)[3] = static_cast<uint8_t>(row[x] >> 24);
         }
         SDL_FreeSurface(s);
         return out;
@@ -50,7 +54,8 @@ protected:
 
     static long Ink(const PixelBuffer& p) {
         long sum = 0;
-        for (size_t i = 3; i < p.rgba.size(); i += 4) sum += p.rgba[i];
+        for (size_t i = 3; i < p.rgba.size(); i += 4)
+            sum += p.rgba[i];
         return sum;
     }
 
@@ -118,7 +123,8 @@ TEST_F(TextShapingTest, VietnameseMarksStackLikeThePrecomposedLetters) {
         ASSERT_EQ(composed.width, decomposed.width) << c.composed;
         ASSERT_EQ(composed.height, decomposed.height) << c.composed;
         long diff = 0;
-        for (size_t i = 3; i < composed.rgba.size(); i += 4) diff += std::abs(composed.rgba[i] - decomposed.rgba[i]);
+        for (size_t i = 3; i < composed.rgba.size(); i += 4)
+            diff += std::abs(composed.rgba[i] - decomposed.rgba[i]);
         EXPECT_LE(diff, Ink(composed) / 100) << c.composed;
     }
 }

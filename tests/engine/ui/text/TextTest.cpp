@@ -63,18 +63,19 @@ TEST_P(TextWrapTest, BreaksIntoTheExpectedLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextWrapTest,
-    ::testing::Values(WrapCase{"TwoWordsALine", "aaa bbb ccc ddd", "aaa bbb", true, 2},
-                      WrapCase{"OneWordALine", "aaa bbb ccc ddd", "bbb", true, 4},
-                      WrapCase{"NoWrapKeepsOneLine", "aaa bbb ccc ddd", "aaa", false, 1},
-                      WrapCase{"NewlinesAlwaysBreak", "one\ntwo\n\nthree", "one two three", false, 4},
-                      WrapCase{"ChineseBreaksBetweenCharacters", "\u4F60\u597D\u4F60\u597D\u4F60\u597D",
-                               "\u4F60\u597D\u4F60", true, 2},
-                      WrapCase{"LongWordIsCut", "aaaaaaaaaaaa", "aaaa", true, 3},
-                      WrapCase{"LatinThenChinese", "Hello \u4F60\u597D\u4E16\u754C", "Hello \u4F60\u597D", true, 2},
-                      WrapCase{"Devanagari",
-                               "\u0928\u092E\u0938\u094D\u0924\u0947 \u0928\u092E\u0938\u094D\u0924\u0947 "
-                               "\u0928\u092E\u0938\u094D\u0924\u0947",
-                               "\u0928\u092E\u0938\u094D\u0924\u0947 \u0928\u092E\u0938\u094D\u0924\u0947", true, 2}),
+    ::testing::Values(
+        WrapCase{"TwoWordsALine", "aaa bbb ccc ddd", "aaa bbb", true, 2},
+        WrapCase{"OneWordALine", "aaa bbb ccc ddd", "bbb", true, 4},
+        WrapCase{"NoWrapKeepsOneLine", "aaa bbb ccc ddd", "aaa", false, 1},
+        WrapCase{"NewlinesAlwaysBreak", "one\ntwo\n\nthree", "one two three", false, 4},
+        WrapCase{"ChineseBreaksBetweenCharacters", "\u4F60\u597D\u4F60\u597D\u4F60\u597D",
+                 "\u4F60\u597D\u4F60", true, 2},
+        WrapCase{"LongWordIsCut", "aaaaaaaaaaaa", "aaaa", true, 3},
+        WrapCase{"LatinThenChinese", "Hello \u4F60\u597D\u4E16\u754C", "Hello \u4F60\u597D", true, 2},
+        WrapCase{"Devanagari",
+                 "\u0928\u092E\u0938\u094D\u0924\u0947 \u0928\u092E\u0938\u094D\u0924\u0947 "
+                 "\u0928\u092E\u0938\u094D\u0924\u0947",
+                 "\u0928\u092E\u0938\u094D\u0924\u0947 \u0928\u092E\u0938\u094D\u0924\u0947", true, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class TextLayoutTest : public ::testing::Test {
@@ -141,7 +142,8 @@ TEST_F(TextLayoutTest, LinesAlignWithinTheBlock) {
 TEST_F(TextTest, BestFitShrinksLongTextToFitAndKeepsShortTextAtMax) {
     SoftwareCanvas canvas(400, 200);
     ASSERT_TRUE(canvas.Ok());
-    Text* text = AddText(canvas, "A rather long line of text that cannot possibly fit at the largest size", {300, 100});
+    Text* text = AddText(canvas, "A rather long line of text that cannot possibly fit at the largest size",
+                         {300, 100});
     text->SetBestFit(true);
     text->SetBestFitRange(10, 80);
     canvas.Render();
@@ -251,7 +253,8 @@ TEST_F(TextTest, RendersAtTheDevicePixelScale) {
     int widths[2] = {0, 0}, heights[2] = {0, 0};
     const float scales[2] = {1.0f, 2.0f};
     for (int i = 0; i < 2; ++i) {
-        SoftwareCanvas canvas(static_cast<int>(400 * scales[i]), static_cast<int>(200 * scales[i]), scales[i]);
+        SoftwareCanvas canvas(static_cast<int>(400 * scales[i]), static_cast<int>(200 * scales[i]),
+                              scales[i]);
         ASSERT_TRUE(canvas.Ok());
         Text* text = AddText(canvas, "Sharp text", {300, 100});
         canvas.Render();
@@ -317,12 +320,18 @@ TEST(TextAlignmentNames, ParseNamesAndWordPairs) {
         bool ok;
         Text::Alignment expected;
     } cases[] = {
-        {"upperLeft", true, A::UpperLeft},       {"LowerRight", true, A::LowerRight},
-        {"middleCenter", true, A::MiddleCenter}, {"center", true, A::MiddleCenter},
-        {"left", true, A::MiddleLeft},           {"top", true, A::UpperCenter},
-        {"right|bottom", true, A::LowerRight},   {"top left", true, A::UpperLeft},
-        {"center middle", true, A::MiddleCenter}, {"bottom-centre", true, A::LowerCenter},
-        {"sideways", false, A::MiddleCenter},    {"", false, A::MiddleCenter},
+        {"upperLeft", true, A::UpperLeft},
+        {"LowerRight", true, A::LowerRight},
+        {"middleCenter", true, A::MiddleCenter},
+        {"center", true, A::MiddleCenter},
+        {"left", true, A::MiddleLeft},
+        {"top", true, A::UpperCenter},
+        {"right|bottom", true, A::LowerRight},
+        {"top left", true, A::UpperLeft},
+        {"center middle", true, A::MiddleCenter},
+        {"bottom-centre", true, A::LowerCenter},
+        {"sideways", false, A::MiddleCenter},
+        {"", false, A::MiddleCenter},
         {"left|diagonal", false, A::MiddleCenter},
     };
     for (const auto& c : cases) {
@@ -372,9 +381,9 @@ TEST_F(TextTest, PropsConfigureTheText) {
     Text plain;
     EXPECT_FALSE(plain.IsRaycastTarget());  // labels let touches through by default
 
-    auto bad = engine::Prefab::InstantiateJson(
-        std::make_shared<nlohmann::json>(nlohmann::json{{"type", "Text"}, {"props", {{"alignment", "diagonal"}}}}),
-        "Test", &error);
+    auto bad = engine::Prefab::InstantiateJson(std::make_shared<nlohmann::json>(nlohmann::json{
+                                                   {"type", "Text"}, {"props", {{"alignment", "diagonal"}}}}),
+                                               "Test", &error);
     EXPECT_FALSE(bad);
     EXPECT_NE(error.find("alignment"), std::string::npos);
 }
@@ -393,7 +402,8 @@ TEST_F(TextTest, BoldOutlineAndShadowAddInk) {
     int blue = testing_ui::CountPixels(outlined, [](const uint8_t* p) { return p[2] > 200 && p[0] < 40; });
     EXPECT_GT(blue, 500);
     // The fill stays on top of its outline.
-    EXPECT_GT(testing_ui::CountPixels(outlined, [](const uint8_t* p) { return testing_ui::Near(p, 255, 255, 255); }),
+    EXPECT_GT(testing_ui::CountPixels(outlined,
+                                      [](const uint8_t* p) { return testing_ui::Near(p, 255, 255, 255); }),
               200);
 
     text->SetOutline(Color::Black(), 0);
@@ -401,7 +411,8 @@ TEST_F(TextTest, BoldOutlineAndShadowAddInk) {
     PixelBuffer shadowed = canvas.Render();
     InkBox all = FindInk(shadowed);
     InkBox plainBox = FindInk(canvas.Render());  // same frame: the shadow shifts the box down-right
-    EXPECT_GT(testing_ui::CountPixels(shadowed, [](const uint8_t* p) { return p[1] > 200 && p[0] < 40; }), 200);
+    EXPECT_GT(testing_ui::CountPixels(shadowed, [](const uint8_t* p) { return p[1] > 200 && p[0] < 40; }),
+              200);
     EXPECT_EQ(all.maxX, plainBox.maxX);
 }
 
@@ -437,7 +448,8 @@ TEST_F(TextTest, MixedScriptsShareOneBaseline) {
     SoftwareCanvas canvas(800, 200);
     ASSERT_TRUE(canvas.Ok());
     // Each part alone, then together: the line is no taller than its tallest part's face needs.
-    Text* text = AddText(canvas, "Hello \u4F60\u597D \u0928\u092E\u0938\u094D\u0924\u0947 \u041F\u0440\u0438", {800, 200});
+    Text* text = AddText(canvas, "Hello \u4F60\u597D \u0928\u092E\u0938\u094D\u0924\u0947 \u041F\u0440\u0438",
+                         {800, 200});
     text->SetWrap(false);
     PixelBuffer out = canvas.Render();
     EXPECT_EQ(text->LineCount(), 1);
@@ -447,12 +459,13 @@ TEST_F(TextTest, MixedScriptsShareOneBaseline) {
     // Every part left ink: split the box into four columns by the parts' widths.
     float total = text->PreferredWidth();
     float x = (800 - total) / 2;
-    for (const std::string part : {"Hello ", "\u4F60\u597D ", "\u0928\u092E\u0938\u094D\u0924\u0947 ",
-                                   "\u041F\u0440\u0438"}) {
+    for (const std::string part :
+         {"Hello ", "\u4F60\u597D ", "\u0928\u092E\u0938\u094D\u0924\u0947 ", "\u041F\u0440\u0438"}) {
         float w = WidthOf(part);
         int ink = 0;
         for (int px = static_cast<int>(x) + 2; px < static_cast<int>(x + w) - 2; ++px) {
-            for (int py = 0; py < 200; ++py) ink += out.At(px, py)[0] > 128 ? 1 : 0;
+            for (int py = 0; py < 200; ++py)
+                ink += out.At(px, py)[0] > 128 ? 1 : 0;
         }
         EXPECT_GT(ink, 100) << part;
         x += w;
