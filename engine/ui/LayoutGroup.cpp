@@ -9,10 +9,6 @@
 namespace engine {
 namespace {
 
-constexpr const char* kAlignmentNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
-                                           "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                           "LowerLeft",  "LowerCenter",  "LowerRight"};
-
 bool ReadFit(const nlohmann::json& props, const char* key, LayoutGroup::FitMode& out,
              PrefabContext& context) {
     std::string value = PropString(props, key, "", context);
@@ -131,16 +127,8 @@ void LayoutGroup::ApplyProps(const nlohmann::json& props, PrefabContext& context
             context.Error("padding must be [left, right, top, bottom] or {left, right, top, bottom}");
     }
     std::string alignment = PropString(props, "childAlignment", "", context);
-    if (!alignment.empty()) {
-        auto* end = std::end(kAlignmentNames);
-        auto* found =
-            std::find_if(std::begin(kAlignmentNames), end, [&](const char* n) { return alignment == n; });
-        if (found == end) {
-            context.Error("childAlignment must be one of UpperLeft .. LowerRight");
-        } else {
-            childAlignment = static_cast<Alignment>(found - std::begin(kAlignmentNames));
-        }
-    }
+    if (!alignment.empty() && !ParseAlignment(alignment, childAlignment))
+        context.Error("childAlignment '" + alignment + "' is not an alignment (UpperLeft .. LowerRight)");
     childForceExpandWidth = PropBool(props, "childForceExpandWidth", childForceExpandWidth, context);
     childForceExpandHeight = PropBool(props, "childForceExpandHeight", childForceExpandHeight, context);
     ReadFit(props, "horizontalFit", horizontalFit, context);

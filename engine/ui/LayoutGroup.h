@@ -23,22 +23,13 @@
 #include <vector>
 
 #include "engine/scene/Node.h"
+#include "engine/ui/Alignment.h"
 
 namespace engine {
 
 class LayoutGroup : public Node {
 public:
-    enum class Alignment {
-        UpperLeft,
-        UpperCenter,
-        UpperRight,
-        MiddleLeft,
-        MiddleCenter,
-        MiddleRight,
-        LowerLeft,
-        LowerCenter,
-        LowerRight
-    };
+    using Alignment = engine::Alignment;
     enum class FitMode { Unconstrained, PreferredSize };
     // Canvas units between the group's edges and its children.
     struct Padding {

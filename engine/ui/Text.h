@@ -14,23 +14,14 @@
 
 #include "engine/render/RenderDevice.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Alignment.h"
 #include "engine/ui/TextLayout.h"
 
 namespace engine {
 
 class Text : public Node {
 public:
-    enum class Alignment {
-        UpperLeft,
-        UpperCenter,
-        UpperRight,
-        MiddleLeft,
-        MiddleCenter,
-        MiddleRight,
-        LowerLeft,
-        LowerCenter,
-        LowerRight,
-    };
+    using Alignment = engine::Alignment;
 
     explicit Text(std::string name = "Text");
     ~Text() override;

@@ -11,38 +11,17 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/Prefs.h"
-#include "engine/testing/GameDriver.h"
-#include "game/GameSetup.h"
-#include "game/shell/GameBoot.h"
+#include "scenarios/ScenarioFixture.h"
 #include "sdk/NB_Settings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class BootScenario : public ::testing::Test {
+class BootScenario : public ::testing::Test, protected scenario::GameScenario {
 protected:
-    void SetUp() override {
-        RegisterGameTypes();
-        GameBoot::ResetForTesting();
-        _dir = fs::temp_directory_path() / ("doll-boot-" + std::to_string(std::random_device{}()));
-        fs::create_directories(_dir);
-    }
-    void TearDown() override {
-        GameBoot::ResetForTesting();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
-
-    std::unique_ptr<engine::GameDriver> Start() {
-        GameBoot::ResetForTesting();
-        engine::GameDriver::Options options;
-        options.scene = "Main";
-        options.dataDir = _dir.string();
-        auto driver = std::make_unique<engine::GameDriver>(options);
-        EXPECT_TRUE(driver->Boot()) << driver->Error();
-        return driver;
-    }
+    void SetUp() override { CreateDataFolder("doll-boot-"); }
+    void TearDown() override { RemoveDataFolder(); }
 
     // Event names of the analytics log, oldest first.
     std::vector<std::string> LoggedEvents() const {
@@ -59,8 +38,6 @@ protected:
     static int Count(const std::vector<std::string>& names, const std::string& name) {
         return static_cast<int>(std::count(names.begin(), names.end(), name));
     }
-
-    fs::path _dir;
 };
 
 TEST_F(BootScenario, FirstRunReachesThePlayScreenAndASecondRunIsNoLongerNew) {

@@ -12,9 +12,7 @@
 
 #include "engine/storage/Prefs.h"
 #include "engine/storage/SaveStore.h"
-#include "engine/testing/GameDriver.h"
-#include "game/GameSetup.h"
-#include "game/shell/GameBoot.h"
+#include "scenarios/ScenarioFixture.h"
 
 namespace {
 
@@ -58,31 +56,10 @@ int CountKeptAside(const fs::path& dir, const std::string& name) {
     return n;
 }
 
-class DamagedDataBoot : public ::testing::TestWithParam<DamageCase> {
+class DamagedDataBoot : public ::testing::TestWithParam<DamageCase>, protected scenario::GameScenario {
 protected:
-    void SetUp() override {
-        RegisterGameTypes();
-        GameBoot::ResetForTesting();
-        _dir = fs::temp_directory_path() / ("doll-damaged-" + std::to_string(std::random_device{}()));
-        fs::create_directories(_dir);
-    }
-    void TearDown() override {
-        GameBoot::ResetForTesting();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
-
-    std::unique_ptr<engine::GameDriver> Start() {
-        GameBoot::ResetForTesting();
-        engine::GameDriver::Options options;
-        options.scene = "Main";
-        options.dataDir = _dir.string();
-        auto driver = std::make_unique<engine::GameDriver>(options);
-        EXPECT_TRUE(driver->Boot()) << driver->Error();
-        return driver;
-    }
-
-    fs::path _dir;
+    void SetUp() override { CreateDataFolder("doll-damaged-"); }
+    void TearDown() override { RemoveDataFolder(); }
 };
 
 TEST_P(DamagedDataBoot, ADamagedPreferenceStoreIsKeptAsideAndAFreshOneStarts) {

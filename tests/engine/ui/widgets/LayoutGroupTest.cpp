@@ -455,7 +455,7 @@ TEST(LayoutPrefab, ReadsPropsAndRejectsBadValues) {
     EXPECT_FLOAT_EQ(h->padding.bottom, 4.0f);
     EXPECT_TRUE(h->childForceExpandHeight);
 
-    for (const char* bad : {R"({"type": "VerticalLayout", "props": {"childAlignment": "Middle"}})",
+    for (const char* bad : {R"({"type": "VerticalLayout", "props": {"childAlignment": "Sideways"}})",
                             R"({"type": "VerticalLayout", "props": {"padding": [1, 2]}})",
                             R"({"type": "GridLayout", "props": {"constraint": "Fixed"}})",
                             R"({"type": "GridLayout", "props": {"constraintCount": 0}})",
