@@ -100,6 +100,23 @@ bool Store(const BakeCache& cache, const std::string& key, int& index, engine::P
     return true;
 }
 
+// A whole, untrimmed picture (a backdrop, a screen) stored as the job's image; one that shows nothing
+// is a mistake in the art.
+bool StoreWholePicture(std::optional<engine::PixelBuffer> image, const BakeCache& cache,
+                       const std::string& key, int& index, JobResult* result, std::string* error) {
+    if (!image)
+        return false;
+    if (AlphaBounds(*image).w == 0) {
+        *error = "draws nothing";
+        return false;
+    }
+    ImageRef ref;
+    if (!Store(cache, key, index, *image, &ref, error))
+        return false;
+    result->image = ref;
+    return true;
+}
+
 // Renders the document region `bounds` (document pixels) scaled to fit `size` on its longer side.
 std::optional<engine::PixelBuffer> RenderFitted(const SvgDocument& doc, const RectI& bounds, int size,
                                                 std::string* error) {
@@ -271,18 +288,10 @@ bool RenderPreview(const Job& job, const SvgDocument& doc, const BakeCache& cach
 bool RenderBackdrop(const Job& job, const SvgDocument& doc, const BakeCache& cache, const std::string& key,
                     JobResult* result, std::string* error) {
     const int w = Pixels(doc.Width()), h = Pixels(doc.Height());
-    std::optional<engine::PixelBuffer> image = doc.Render(nullptr, w, h, 1.0, 0, 0, error);
-    if (!image)
-        return false;
-    if (AlphaBounds(*image).w == 0) {
-        *error = "draws nothing";
-        return false;
-    }
     int index = 0;
-    ImageRef ref;
-    if (!Store(cache, key, index, *image, &ref, error))
+    if (!StoreWholePicture(doc.Render(nullptr, w, h, 1.0, 0, 0, error), cache, key, index, result, error))
         return false;
-    result->image = ref;
+    ImageRef ref;
     std::optional<engine::PixelBuffer> preview = RenderFitted(doc, RectI{0, 0, w, h}, job.previewSize, error);
     if (!preview)
         return false;
@@ -306,19 +315,9 @@ bool RenderScreen(const Job& job, const SvgDocument& doc, const BakeCache& cache
         *error = message;
         return false;
     }
-    std::optional<engine::PixelBuffer> image = doc.Render(nullptr, w, h, w / doc.Width(), 0, 0, error);
-    if (!image)
-        return false;
-    if (AlphaBounds(*image).w == 0) {
-        *error = "draws nothing";
-        return false;
-    }
     int index = 0;
-    ImageRef ref;
-    if (!Store(cache, key, index, *image, &ref, error))
-        return false;
-    result->image = ref;
-    return true;
+    return StoreWholePicture(doc.Render(nullptr, w, h, w / doc.Width(), 0, 0, error), cache, key, index,
+                             result, error);
 }
 
 bool RenderUi(const SvgDocument& doc, const BakeCache& cache, const std::string& key, JobResult* result,
