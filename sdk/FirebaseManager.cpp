@@ -206,13 +206,12 @@ void FirebaseManager::CopyRemoteValues() {
     }
     using DATA_TYPE = RemoteConfigData::DATA_TYPE;
     RemoteConfigService& remote = Services::RemoteConfig();
+    std::string undefined;  // one line for them all: offline, that is every key
     for (const RemoteConfigData& definition : _remoteConfigData->Data()) {
         const std::string& key = definition.VariableName;
         ConfigValue value = remote.GetValue(key);
-        // An undefined key would read back as false, 0 or "" and wipe a good stored value.
         if (value.source == ConfigValue::Source::Static) {
-            NB_Utils::LogWarning("Remote key " + key +
-                                 " is not defined by the service; keeping its stored value");
+            undefined += (undefined.empty() ? "" : ", ") + key;
             continue;
         }
         const std::string kind = ConfigValue::KindName(value.kind);
@@ -265,6 +264,9 @@ void FirebaseManager::CopyRemoteValues() {
             }
         }
     }
+    // An undefined key would read back as false, 0 or "" and wipe a good stored value.
+    if (!undefined.empty())
+        NB_Utils::LogWarning("Remote keys not defined by the service keep their stored values: " + undefined);
     DecideLoadingScreen();
     _isDoneRemote = true;
 }

@@ -189,7 +189,8 @@ TEST_F(FirebaseManagerTest, CopyStoresEachTypeAndKeepsKeysTheServiceDoesNotDefin
     EXPECT_EQ(NB_Data::GetJsonData("list_tab_show"), "{\"listTabShow\":[2,3],\"listTabMixDoll\":[2]}");
     EXPECT_EQ(NB_Data::GetStringData("title"), "from last run");
     EXPECT_FALSE(Prefs().HasKey("show_open_ads_first_open"));
-    EXPECT_TRUE(Log().Has(Level::Warning, "show_open_ads_first_open is not defined by the service"));
+    EXPECT_TRUE(Log().Has(Level::Warning, "not defined by the service keep their stored values: "));
+    EXPECT_TRUE(Log().Has(Level::Warning, "show_open_ads_first_open"));
     EXPECT_TRUE(Log().Has(Level::Info, "ads_interval: -7"));
 }
 
