@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/app/Log.h"
@@ -74,10 +75,25 @@ bool App::Init() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER;
+    // The frame cap paces the loop; vsync would fight it on 120 Hz displays.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_VIDEO;
     if (!_config.headless)
-        flags |= SDL_INIT_VIDEO | SDL_INIT_AUDIO;
-    if (SDL_Init(flags) != 0) {
+        flags |= SDL_INIT_AUDIO;
+    if (_config.headless) {
+        // Headless runs never touch the desktop, whatever SDL_VIDEODRIVER says; the dummy
+        // driver still gives keyboard text input and the event queue their usual paths.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    }
+    int initStatus = SDL_Init(flags);
+    if (_config.headless) {
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+#else
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "", SDL_HINT_OVERRIDE);
+#endif
+    }
+    if (initStatus != 0) {
         LOG_ERROR(kTag, "SDL_Init failed: %s", SDL_GetError());
         return false;
     }
@@ -328,8 +344,11 @@ void App::RunFrame(float dt) {
 
 int App::Run() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const double targetFrame = 1.0 / 60.0;
+    const Uint64 frameTicks = static_cast<Uint64>(frequency / kTargetFps);
     Uint64 last = SDL_GetPerformanceCounter();
+    // Frames are paced against fixed deadlines, so SDL_Delay's whole milliseconds
+    // do not add up to a faster (or slower) rate than the target.
+    Uint64 deadline = last;
     int frame = 0;
     while (!_quit) {
         Uint64 start = SDL_GetPerformanceCounter();
@@ -343,9 +362,15 @@ int App::Run() {
         if (_config.frames >= 0 && frame >= _config.frames)
             break;
         if (!_config.headless) {
-            double spent = (SDL_GetPerformanceCounter() - start) / frequency;
-            if (spent < targetFrame)
-                SDL_Delay(static_cast<Uint32>((targetFrame - spent) * 1000.0));
+            deadline += frameTicks;
+            Uint64 now = SDL_GetPerformanceCounter();
+            if (now >= deadline) {
+                // Late (a slow frame, a stall): start again from now rather than rushing to catch up.
+                if (now - deadline > frameTicks)
+                    deadline = now;
+            } else {
+                SDL_Delay(static_cast<Uint32>((deadline - now) * 1000 / SDL_GetPerformanceFrequency()));
+            }
         }
     }
     NotifyQuit();
@@ -372,10 +397,10 @@ PixelBuffer App::Capture() {
 PixelBuffer App::Capture(const Rect& canvasRect) {
     Vec2 topLeft = CanvasToPixel({canvasRect.x, canvasRect.y + canvasRect.h});
     Vec2 bottomRight = CanvasToPixel({canvasRect.x + canvasRect.w, canvasRect.y});
-    int x0 = std::clamp(static_cast<int>(topLeft.x), 0, _screenWidth);
-    int y0 = std::clamp(static_cast<int>(topLeft.y), 0, _screenHeight);
-    int x1 = std::clamp(static_cast<int>(bottomRight.x + 0.5f), 0, _screenWidth);
-    int y1 = std::clamp(static_cast<int>(bottomRight.y + 0.5f), 0, _screenHeight);
+    // Both edges round the same way, so a rectangle on half pixels keeps its size.
+    auto px = [](float v, int limit) { return std::clamp(static_cast<int>(std::lround(v)), 0, limit); };
+    int x0 = px(topLeft.x, _screenWidth), y0 = px(topLeft.y, _screenHeight);
+    int x1 = px(bottomRight.x, _screenWidth), y1 = px(bottomRight.y, _screenHeight);
     if (x1 <= x0 || y1 <= y0)
         return {};
     return _device->ReadPixels(RectI{x0, y0, x1 - x0, y1 - y0});

@@ -36,6 +36,7 @@ class App {
 public:
     static constexpr float kReferenceWidth = 1080.0f;  // canvas units
     static constexpr float kReferenceHeight = 1920.0f;
+    static constexpr double kTargetFps = 60.0;  // frame cap of windowed runs (vsync off)
 
     explicit App(AppConfig config);
     ~App();

@@ -25,7 +25,8 @@ bool Tap(App& app, const std::string& path, std::string* error) {
         *error = "no node at '" + path + "'";
         return false;
     }
-    if (!node->IsActiveInHierarchy()) {
+    if (!Visible(app, path)) {
+        // Faded out counts as hidden, as for expectHidden: a player cannot aim at it.
         *error = "node '" + path + "' is not visible";
         return false;
     }
@@ -42,7 +43,8 @@ bool Drag(App& app, const std::string& path, float dx, float dy, float frameDt, 
         *error = "no node at '" + path + "'";
         return false;
     }
-    if (!node->IsActiveInHierarchy()) {
+    if (!Visible(app, path)) {
+        // Faded out counts as hidden, as for expectHidden: a player cannot aim at it.
         *error = "node '" + path + "' is not visible";
         return false;
     }
@@ -66,8 +68,9 @@ void PressKey(App& app, Key key) {
     app.Input().KeyPressed(key);
 }
 
-bool Screenshot(App& app, const std::string& file, std::string* error) {
-    PixelBuffer pixels = app.Capture();
+namespace {
+
+bool WriteShot(const PixelBuffer& pixels, const std::string& file, std::string* error) {
     if (pixels.Empty()) {
         *error = "nothing to capture";
         return false;
@@ -81,6 +84,25 @@ bool Screenshot(App& app, const std::string& file, std::string* error) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool Screenshot(App& app, const std::string& file, std::string* error) {
+    return WriteShot(app.Capture(), file, error);
+}
+
+bool ScreenshotNode(App& app, const std::string& path, const std::string& file, std::string* error) {
+    Node* node = Find(app, path);
+    if (!node) {
+        *error = "no node at '" + path + "'";
+        return false;
+    }
+    if (!Visible(app, path)) {
+        *error = "'" + path + "' is not visible";
+        return false;
+    }
+    return WriteShot(app.Capture(node->WorldRect()), file, error);
 }
 
 bool ReadText(Node* node, std::string* out) {

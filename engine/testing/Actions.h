@@ -28,6 +28,9 @@ void TypeText(App& app, const std::string& utf8);
 void PressKey(App& app, Key key);
 // Writes the last drawn frame as a PNG.
 bool Screenshot(App& app, const std::string& file, std::string* error);
+// Writes the part of the last drawn frame under one node's world rectangle as a PNG.
+// False with *error when the node is missing or hidden, or its rectangle is off screen.
+bool ScreenshotNode(App& app, const std::string& path, const std::string& file, std::string* error);
 // The text a node displays (Text widgets); false when the node shows no text.
 bool ReadText(Node* node, std::string* out);
 

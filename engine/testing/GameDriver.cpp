@@ -113,4 +113,9 @@ bool GameDriver::Screenshot(const std::string& file) {
     return actions::Screenshot(*_app, file, &_error);
 }
 
+bool GameDriver::ScreenshotNode(const std::string& path, const std::string& file) {
+    _app->RunFrame(0.0f);
+    return actions::ScreenshotNode(*_app, path, file, &_error);
+}
+
 }  // namespace engine

@@ -54,6 +54,8 @@ public:
     bool Visible(const std::string& path);
     std::string TextOf(const std::string& path);
     bool Screenshot(const std::string& file);
+    // Only the node's world rectangle; false (and Error()) when it is missing or hidden.
+    bool ScreenshotNode(const std::string& path, const std::string& file);
 
     App& GetApp() { return *_app; }
     const std::string& DataDir() const { return _dataDir; }

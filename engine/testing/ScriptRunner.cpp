@@ -54,6 +54,8 @@ std::string CheckStep(const nlohmann::json& s) {
             name == "." || name == "..") {
             return "screenshot name must be a plain file name";
         }
+        if (s.contains("node") && !IsString(s, "node"))
+            return "screenshot node needs a path";
         return "";
     }
     if (s.contains("expectVisible"))
@@ -122,7 +124,9 @@ void ScriptRunner::AfterDraw(App& app) {
     std::string file = (std::filesystem::path(_screenshotsDir) / _pendingScreenshot).string();
     _pendingScreenshot.clear();
     std::string error;
-    if (!actions::Screenshot(app, file, &error))
+    bool written = _screenshotNode.empty() ? actions::Screenshot(app, file, &error)
+                                           : actions::ScreenshotNode(app, _screenshotNode, file, &error);
+    if (!written)
         return Fail(app, _screenshotStep + ": " + error);
     LOG_INFO(kTag, "screenshot %s", file.c_str());
     if (_next >= _steps.size() && !_finished)
@@ -189,7 +193,7 @@ void ScriptRunner::Tick(App& app, float dt) {
             Node* node = actions::Find(app, path);
             if (!node)
                 return Fail(app, Describe(index) + ": no node at '" + path + "'");
-            if (!node->IsActiveInHierarchy())
+            if (!actions::Visible(app, path))
                 return Fail(app, Describe(index) + ": '" + path + "' is not visible");
             _drag.active = true;
             _drag.frame = 0;
@@ -204,6 +208,7 @@ void ScriptRunner::Tick(App& app, float dt) {
         } else if (s.contains("screenshot")) {
             // Taken once this frame is drawn, so it shows the state the earlier steps left.
             _pendingScreenshot = s["screenshot"].get<std::string>();
+            _screenshotNode = s.contains("node") ? s["node"].get<std::string>() : std::string();
             _screenshotStep = Describe(index);
             return;
         } else if (s.contains("expectVisible")) {

@@ -1,6 +1,7 @@
 // Plays a JSON step script against the running App, one step at a time on
 // the frame clock (reviews and tools: `dollatelier --headless --script S`).
 //   {"steps": [{"wait": 2.5}, {"tap": "Main/Home/BtnBattle"}, {"screenshot": "home.png"},
+//              {"screenshot": "list.png", "node": "Main/Home/List"} (only that node's rectangle),
 //              {"drag": "List", "dx": 0, "dy": 400}, {"type": "Mia"}, {"key": "Return"},
 //              {"expectVisible": "Main/Home"}, {"expectHidden": "Main/LoadingUI"},
 //              {"expectText": "Main/Home/Title", "text": "Doll Atelier"}]}
@@ -52,6 +53,7 @@ private:
     bool _failed = false;
     std::string _pendingScreenshot;
     std::string _screenshotStep;
+    std::string _screenshotNode;  // empty: the whole canvas
     struct DragState {
         bool active = false;
         int frame = 0;

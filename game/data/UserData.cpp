@@ -1,5 +1,7 @@
 #include "game/data/UserData.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <memory>
 
@@ -226,7 +228,14 @@ void UserData::SaveItemTaskProgress(const TaskProgress& tasks, const std::vector
 
 TaskProgress UserData::LoadItemTaskProgress() const {
     const engine::Prefs& store = Store();
-    const int count = store.GetInt("item_task_count", DEFAULT_TASK_COUNT);
+    int count = store.GetInt("item_task_count", DEFAULT_TASK_COUNT);
+    // A damaged count would make the start-up loop for ever; no day's table holds more tasks than the
+    // catalogue has.
+    if (count < 0 || count > MAX_STORED_TASKS) {
+        LOG_ERROR(kTag, "stored task count %d is out of range; reading %d tasks", count,
+                  std::clamp(count, 0, MAX_STORED_TASKS));
+        count = std::clamp(count, 0, MAX_STORED_TASKS);
+    }
     TaskProgress tasks;
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);

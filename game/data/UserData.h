@@ -30,6 +30,8 @@ public:
 
     static constexpr float INIT_DELAY_SECONDS = 2.5f;
     static constexpr int DEFAULT_TASK_COUNT = 5;
+    // More than the task catalogue could ever fill: a stored count beyond it is damage.
+    static constexpr int MAX_STORED_TASKS = 64;
     // Full local date ("yyyy-MM-dd") of the last start on a new day. "today" keeps
     // only the day of the month, which repeats every month; this key tells months apart.
     static constexpr const char* TODAY_DATE = "todayDate";

@@ -4,7 +4,6 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/MainView.h"
 #include "game/shell/SFXManager.h"
-#include "sdk/MediationManager.h"
 
 void GamePlay::Bind(engine::PrefabBinder& binder) {
     if (binder.Bind(this, "BtnBack", _btnBack))
@@ -32,14 +31,13 @@ void GamePlay::SetGameMode(Configs::GAME_MODE mode) {
 void GamePlay::OnBack() {
     if (SFXManager* sfx = SFXManager::Instance())
         sfx->PlaySound(Configs::SOUND_INDEX::BUTTON);
-    auto* mediation = NimbrelSDK::MediationManager::Instance();
-    const bool isResume = mediation && mediation->IsInterstitialReady();
     auto goHome = [] {
         if (MainView* view = MainView::Instance())
             view->ShowHome(FromToHome::DressUp);
     };
+    // Leaving a screen, not returning to the app: the regular interstitial applies.
     if (GameManager* manager = GameManager::Instance())
-        manager->ShowLoadingAdsInter(isResume, goHome);
+        manager->ShowLoadingAdsInter(false, goHome);
     else
         goHome();
 }

@@ -12,6 +12,9 @@
 #include "sdk/NB_Settings.h"
 #include "sdk/SDKManager.h"
 
+// The engine's frame cap (vsync off) is the rate the game targets.
+static_assert(GameManager::TARGET_FRAME_RATE == static_cast<int>(engine::App::kTargetFps));
+
 void GameManager::Bind(engine::PrefabBinder& binder) {
     if (!Parent()) {
         binder.Error("GameManager must sit beside its overlays");

@@ -11,7 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/Prefs.h"
+#include "game/data/UserData.h"
+#include "game/data/WaifuHelper.h"
 #include "scenarios/ScenarioFixture.h"
+#include "sdk/FirebaseManager.h"
 #include "sdk/NB_Settings.h"
 
 namespace {
@@ -90,6 +93,39 @@ TEST_F(BootScenario, FirstRunReachesThePlayScreenAndASecondRunIsNoLongerNew) {
     const auto both = LoggedEvents();
     EXPECT_EQ(Count(both, "first_open"), 1);
     EXPECT_EQ(Count(both, "session_start"), 2);
+}
+
+// The input blocker sits above the views: while it is up a tap on a home button starts nothing.
+TEST_F(BootScenario, InputBlockerSwallowsTapsUntilItIsHidden) {
+    auto game = Start();
+    game->Step(11.0);
+    ASSERT_TRUE(game->Visible("Main/Home"));
+    ASSERT_NE(Kurumi::Instance(), nullptr);
+    Kurumi::Instance()->BlockUI(true);
+    game->Step(0.1);
+    game->Tap("Main/Home/BtnBattle");
+    game->Step(0.1);
+    EXPECT_FALSE(game->Visible("Main/Transition"));
+    Kurumi::Instance()->BlockUI(false);
+    game->Step(0.1);
+    ASSERT_TRUE(game->Tap("Main/Home/BtnBattle"));
+    EXPECT_TRUE(game->Visible("Main/Transition"));
+}
+
+// Without a consent step the boot starts the tracking layer at the first frame and the
+// profile's deferred loading runs once, 2.5 s later.
+TEST_F(BootScenario, BootWithoutConsentStartsTrackingAndLoadsDeferredDataOnce) {
+    auto game = Start();
+    game->StepFrames(2);
+    EXPECT_TRUE(NimbrelSDK::FirebaseManager::IsReady());
+    ASSERT_NE(UserData::Instance(), nullptr);
+    EXPECT_EQ(UserData::Instance()->DeferredLoadRuns(), 0);
+    game->Step(2.3);
+    EXPECT_EQ(UserData::Instance()->DeferredLoadRuns(), 0);
+    game->Step(0.3);
+    EXPECT_EQ(UserData::Instance()->DeferredLoadRuns(), 1);
+    game->Step(10.0);
+    EXPECT_EQ(UserData::Instance()->DeferredLoadRuns(), 1);
 }
 
 }  // namespace

@@ -222,6 +222,20 @@ TEST_F(UserDataTest, TaskLoadDefaultsToFiveEntriesOfZero) {
     EXPECT_EQ(User().LoadItemTaskProgress(), two);
 }
 
+TEST_F(UserDataTest, ADamagedTaskCountReadsWithinRange) {
+    struct Case {
+        int stored;
+        size_t expected;
+    } cases[] = {{-3, 0},
+                 {2147483647, UserData::MAX_STORED_TASKS},
+                 {UserData::MAX_STORED_TASKS + 1, UserData::MAX_STORED_TASKS}};
+    for (const Case& c : cases) {
+        Store().SetInt("item_task_count", c.stored);
+        EXPECT_EQ(User().LoadItemTaskProgress().size(), c.expected) << c.stored;
+    }
+    EXPECT_EQ(Logged("out of range"), 3);
+}
+
 TEST_F(UserDataTest, ShortDoneListStoresMissingFlagsAsNotDone) {
     User().SaveItemTaskProgress({{0, 1}, {1, 1}}, {1});
     EXPECT_EQ(Store().GetInt("item_task_done_0", 9), 1);
