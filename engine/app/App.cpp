@@ -75,12 +75,12 @@ bool App::Init() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    // The frame cap paces the loop; vsync would fight it on 120 Hz displays.
+    // The frame cap paces the loop; vsync would tie it to the display's refresh instead.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_VIDEO;
-    if (!_config.headless)
+    if (!_config.headless) {
         flags |= SDL_INIT_AUDIO;
-    if (_config.headless) {
+    } else {
         // Headless runs never touch the desktop, whatever SDL_VIDEODRIVER says; the dummy
         // driver still gives keyboard text input and the event queue their usual paths.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);

@@ -169,9 +169,10 @@ protected:
         return e;
     }
 
+    // Before the driver: the nodes note their OnDestroy into it when the app goes.
+    std::vector<std::string> journal;
     std::unique_ptr<GameDriver> driver;
     App* app = nullptr;
-    std::vector<std::string> journal;
 };
 
 TEST_F(AppFixture, CanvasMatchesTheWidthAndGrowsWithTallerScreens) {
