@@ -20,6 +20,7 @@
 #include "engine/render/RecordingDevice.h"
 #include "engine/resources/Resources.h"
 #include "engine/skeleton/SkeletonData.h"
+#include "game/data/Configs.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ std::vector<std::string> TypeWords(const baker::Catalogue& catalogue) {
         words.push_back(t.word);
     return words;
 }
+
+// The one item of each of these types that only the daily reward gives (by name number).
+const std::map<std::string, int> kDailyItems = {
+    {"LeftEye", 14}, {"RightEye", 14},    {"FrontHair", 14},    {"BackHair", 14},  {"Outfit", 14},
+    {"Choker", 14},  {"LeftEarring", 14}, {"RightEarring", 14}, {"Headdress", 14}, {"Wings", 3}};
 
 int NameNumber(const std::string& name) {
     return std::atoi(name.c_str() + name.size() - 2);
@@ -176,10 +182,7 @@ TEST_F(BakedContent, DefaultOutfitItemsExist) {
 }
 
 TEST_F(BakedContent, DailyRewardItemsExist) {
-    const std::vector<std::pair<const char*, int>> daily = {
-        {"LeftEye", 14}, {"RightEye", 14},    {"FrontHair", 14},    {"BackHair", 14},  {"Outfit", 14},
-        {"Choker", 14},  {"LeftEarring", 14}, {"RightEarring", 14}, {"Headdress", 14}, {"Wings", 3}};
-    for (const auto& [word, number] : daily)
+    for (const auto& [word, number] : kDailyItems)
         EXPECT_TRUE(HasPreview(word, number)) << word << number;
 }
 
@@ -243,8 +246,10 @@ TEST_F(BakedContent, EveryTabTypeHasPreviewsAndAnIcon) {
     for (int t : tabs) {
         ASSERT_TRUE(t >= 0 && t < static_cast<int>(words.size())) << t;
         EXPECT_FALSE(PreviewNames(words[t]).empty()) << words[t];
-        EXPECT_NE(resources->LoadSprite("UI/Tabs/" + words[t]), nullptr) << "tab icon UI/Tabs/" << words[t];
     }
+    // The icon table is indexed by item type, so a remote tab list may show any type.
+    for (const std::string& word : words)
+        EXPECT_NE(resources->LoadSprite("UI/Tabs/" + word), nullptr) << "tab icon UI/Tabs/" << word;
 }
 
 TEST_F(BakedContent, PreviewAtlasesStayUnder48MiB) {
@@ -355,9 +360,6 @@ TEST_F(BakedContent, EveryCosplayTargetItemExists) {
     if (!remoteDefaults.count("list_item_cosplay"))
         GTEST_SKIP() << "no cosplay list in the remote defaults";
     const std::vector<std::string> words = TypeWords(catalogue);
-    const std::map<std::string, int> daily = {
-        {"LeftEye", 14}, {"RightEye", 14},    {"FrontHair", 14},    {"BackHair", 14},  {"Outfit", 14},
-        {"Choker", 14},  {"LeftEarring", 14}, {"RightEarring", 14}, {"Headdress", 14}, {"Wings", 3}};
     const json& list = remoteDefaults["list_item_cosplay"].at("listItemCosplay");
     ASSERT_FALSE(list.empty());
     for (const json& c : list) {
@@ -368,8 +370,9 @@ TEST_F(BakedContent, EveryCosplayTargetItemExists) {
         for (int t : types) {
             ASSERT_TRUE(t >= 0 && t < static_cast<int>(words.size())) << "cosplay " << id << " type " << t;
             EXPECT_TRUE(HasPreview(words[t], id)) << "cosplay " << id << ": " << words[t] << id;
-            auto d = daily.find(words[t]);
-            EXPECT_FALSE(d != daily.end() && d->second == id) << "cosplay " << id << " targets a daily item";
+            auto d = kDailyItems.find(words[t]);
+            EXPECT_FALSE(d != kDailyItems.end() && d->second == id)
+                << "cosplay " << id << " targets a daily item";
         }
     }
 }
@@ -384,9 +387,6 @@ TEST_F(BakedContent, LockListsLeaveEveryShownTypeAFreeItemToDraw) {
     const json& locks = remoteDefaults["list_item_lock"];
     ASSERT_EQ(locks.at("lockAds").size(), words.size());
     ASSERT_EQ(locks.at("lockDiamond").size(), words.size());
-    const std::map<std::string, int> daily = {
-        {"LeftEye", 14}, {"RightEye", 14},    {"FrontHair", 14},    {"BackHair", 14},  {"Outfit", 14},
-        {"Choker", 14},  {"LeftEarring", 14}, {"RightEarring", 14}, {"Headdress", 14}, {"Wings", 3}};
     std::set<int> drawn;
     for (const char* list : {"listTabShow", "listTabMixDoll"}) {
         for (int v : remoteDefaults["list_tab_show"].value(list, std::vector<int>()))
@@ -399,7 +399,7 @@ TEST_F(BakedContent, LockListsLeaveEveryShownTypeAFreeItemToDraw) {
             locked.insert(n.get<int>());
         for (const json& n : locks["lockDiamond"][t])
             locked.insert(std::abs(n.get<int>()));
-        if (auto d = daily.find(words[t]); d != daily.end())
+        if (auto d = kDailyItems.find(words[t]); d != kDailyItems.end())
             locked.insert(d->second);
         const std::vector<std::string> names = PreviewNames(words[t]);
         const int count = static_cast<int>(names.size());
@@ -409,6 +409,163 @@ TEST_F(BakedContent, LockListsLeaveEveryShownTypeAFreeItemToDraw) {
         EXPECT_TRUE(any) << words[t] << ": no free item among catalogue indexes " << (count > 2 ? 2 : 0)
                          << ".." << count - 2;
     }
+}
+
+// The catalogue the bake follows and the game's item types must agree in order:
+// item states, outfits and remote lists all address types by position.
+TEST_F(BakedContent, CatalogueListsTheGamesItemTypesInOrder) {
+    const std::vector<std::string> words = TypeWords(catalogue);
+    ASSERT_EQ(words.size(), Configs::ITEM_TYPE_FOLDER_WORDS.size());
+    for (size_t t = 0; t < words.size(); ++t)
+        EXPECT_EQ(words[t], Configs::ITEM_TYPE_FOLDER_WORDS[t]) << "item type " << t;
+}
+
+// Locks name real items; the none item is always free and a daily item is the
+// daily reward's alone, so neither may ever be locked another way.
+TEST_F(BakedContent, LockListsNameRealItemsButNeverTheNoneOrADailyItem) {
+    if (!remoteDefaults.count("list_item_lock"))
+        GTEST_SKIP() << "no lock lists in the remote defaults";
+    const std::vector<std::string> words = TypeWords(catalogue);
+    const json& locks = remoteDefaults["list_item_lock"];
+    ASSERT_EQ(locks.at("lockAds").size(), words.size());
+    ASSERT_EQ(locks.at("lockDiamond").size(), words.size());
+    for (size_t t = 0; t < words.size(); ++t) {
+        SCOPED_TRACE(words[t]);
+        std::set<int> ads;
+        for (const json& n : locks["lockAds"][t])
+            ads.insert(n.get<int>());
+        std::set<int> diamond;
+        for (const json& n : locks["lockDiamond"][t])
+            diamond.insert(std::abs(n.get<int>()));
+        auto daily = kDailyItems.find(words[t]);
+        for (const auto& [list, numbers] : {std::pair{"lockAds", &ads}, std::pair{"lockDiamond", &diamond}}) {
+            for (int n : *numbers) {
+                EXPECT_NE(n, 0) << list << " locks the none item";
+                EXPECT_FALSE(daily != kDailyItems.end() && daily->second == n)
+                    << list << " locks the daily item " << n;
+                EXPECT_TRUE(HasPreview(words[t], n)) << list << " names " << n << ", which has no preview";
+            }
+        }
+        // The advert lock is tested first, so a number in both lists would never ask for diamonds.
+        for (int n : diamond)
+            EXPECT_FALSE(ads.count(n)) << n << " is in both lock lists";
+    }
+}
+
+// Days 1 to 6 and the seventh claim between them hand out every daily item exactly once.
+TEST_F(BakedContent, DailyRewardGivesEveryDailyItemOnce) {
+    std::optional<json> doc = resources->LoadJson("Json/DailyReward");
+    ASSERT_TRUE(doc && doc->is_object());
+    struct Reward {
+        const char* type;
+        int number;
+    };
+    const Reward days[] = {{"RIGHT_EYE", 14},    {"FRONT_HAIR", 14}, {"BACK_HAIR", 14},
+                           {"LEFT_EARRING", 14}, {"HEADDRESS", 14},  {"WINGS", 3}};
+    const Reward seventh[] = {{"CHOKER", 14}, {"LEFT_EYE", 14}, {"OUTFIT", 14}, {"RIGHT_EARRING", 14}};
+    auto word = [](const std::string& typeName) -> std::string {
+        for (size_t t = 0; t < Configs::ITEM_TYPE_NAMES.size(); ++t) {
+            if (Configs::ITEM_TYPE_NAMES[t] == typeName)
+                return std::string(Configs::ITEM_TYPE_FOLDER_WORDS[t]);
+        }
+        return "";
+    };
+    std::map<std::string, int> given;
+    auto check = [&](const json& entry, const Reward& expected, const std::string& where) {
+        SCOPED_TRACE(where);
+        const std::string type = entry.value("itemType", "");
+        const int number = entry.value("itemIndex", -1);
+        EXPECT_EQ(type, expected.type);
+        EXPECT_EQ(number, expected.number);
+        const std::string w = word(type);
+        ASSERT_FALSE(w.empty()) << "unknown item type " << type;
+        EXPECT_TRUE(HasPreview(w, number)) << w << number;
+        EXPECT_TRUE(given.emplace(w, number).second) << w << " is given twice";
+    };
+    const json& slots = doc->value("slots", json::array());
+    ASSERT_EQ(slots.size(), std::size(days));
+    for (size_t d = 0; d < slots.size(); ++d) {
+        EXPECT_EQ(slots[d].value("rewardDay", -1), static_cast<int>(d));
+        check(slots[d], days[d], "day " + std::to_string(d + 1));
+    }
+    const json& finalSet = doc->value("finalSet", json::array());
+    ASSERT_EQ(finalSet.size(), std::size(seventh));
+    for (size_t i = 0; i < finalSet.size(); ++i)
+        check(finalSet[i], seventh[i], "seventh claim item " + std::to_string(i + 1));
+    EXPECT_EQ(given, kDailyItems) << "the daily items and the rewards that unlock them differ";
+}
+
+// The play screen pages tabs four at a time: the doll tabs fill whole pages and
+// the four backdrops make the last one; a random outfit draws up to seven more
+// shown types beside the ones it always dresses.
+TEST_F(BakedContent, TabPagesShowDollTypesThenTheFourBackdrops) {
+    if (!remoteDefaults.count("list_tab_show"))
+        GTEST_SKIP() << "no tab lists in the remote defaults";
+    const std::vector<std::string> words = TypeWords(catalogue);
+    std::vector<int> shown, mix;
+    for (int v : remoteDefaults["list_tab_show"].value("listTabShow", std::vector<int>()))
+        shown.push_back(v - 1);
+    for (int v : remoteDefaults["list_tab_show"].value("listTabMixDoll", std::vector<int>()))
+        mix.push_back(v - 1);
+    auto isBackdrop = [&](int t) { return catalogue.types[t].kind == baker::ItemKind::Backdrop; };
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.size() % 4, 0u) << "a part-filled tab page";
+    std::set<int> seen;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int t = shown[i];
+        ASSERT_TRUE(t >= 0 && t < static_cast<int>(words.size())) << t + 1;
+        EXPECT_TRUE(seen.insert(t).second) << words[t] << " has two tabs";
+        EXPECT_EQ(isBackdrop(t), i >= shown.size() - 4) << words[t] << " at tab " << i;
+    }
+    std::set<int> mixed;
+    for (int t : mix) {
+        ASSERT_TRUE(t >= 0 && t < static_cast<int>(words.size())) << t + 1;
+        EXPECT_TRUE(mixed.insert(t).second) << words[t] << " mixed twice";
+        EXPECT_FALSE(isBackdrop(t)) << words[t] << ": the mix shows no backdrop unless drawn";
+    }
+    size_t candidates = 0;
+    for (int t : shown)
+        candidates += mixed.count(t) ? 0 : 1;
+    EXPECT_GE(candidates, 7u) << "too few shown types left for the random outfit to draw";
+}
+
+// Cosplay k is the character of look k; it unlocks by adverts or diamonds and adds
+// tabs beyond the default cosplay ones.
+TEST_F(BakedContent, CosplaysAreTheTwelveLooksWithPricesAndNewBonusTabs) {
+    if (!remoteDefaults.count("list_item_cosplay"))
+        GTEST_SKIP() << "no cosplay list in the remote defaults";
+    const std::set<int> defaults = {1, 2, 3, 4, 5, 6, 7, 8, 14, 15, 19};
+    const json& list = remoteDefaults["list_item_cosplay"].at("listItemCosplay");
+    ASSERT_EQ(list.size(), 12u);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json& c = list[i];
+        SCOPED_TRACE("cosplay entry " + std::to_string(i));
+        EXPECT_EQ(c.value("cosplayId", -1), static_cast<int>(i + 1));
+        EXPECT_GE(c.value("numWatchAds", 0), 1);
+        EXPECT_GT(c.value("numDiamond", 0), 0);
+        std::set<int> bonus;
+        for (int b : c.value("bonusItem", std::vector<int>())) {
+            EXPECT_FALSE(defaults.count(b - 1)) << "bonus type " << b << " is a default cosplay tab";
+            EXPECT_TRUE(bonus.insert(b).second) << "bonus type " << b << " twice";
+        }
+        EXPECT_FALSE(bonus.empty());
+    }
+}
+
+// Pictures the battle picks by index: one cheer word per CheerType and the five reactions.
+TEST_F(BakedContent, BattlePictureListsAreComplete) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> folders = {
+        {"UI/Cheer", {"Custom", "Cute", "Gorgeous", "Perfect", "Pretty"}},
+        {"UI/Reactions", {"Reaction0", "Reaction1", "Reaction2", "Reaction3", "Reaction4"}},
+    };
+    for (const auto& [folder, expected] : folders) {
+        std::vector<std::string> names;
+        for (const engine::SpritePtr& s : resources->LoadAllSprites(folder))
+            names.push_back(s->name);
+        EXPECT_EQ(names, expected) << folder;
+    }
+    for (const char* banner : {"UI/BannerWin", "UI/BannerLose"})
+        EXPECT_NE(resources->LoadSprite(banner), nullptr) << banner;
 }
 
 }  // namespace
