@@ -407,17 +407,17 @@ private:
                 continue;
             if (p.extension() != ".json")
                 return Fail(p.string() + ": emblems/ holds <Name>.json and its SVG only");
-            EmblemSpec spec;
-            spec.name = p.stem().string();
-            spec.source = p.string();
+            EmblemRig rig;
+            rig.name = p.stem().string();
+            rig.source = p.string();
             std::optional<std::string> text = ReadFile(p.string());
-            spec.doc = nlohmann::json::parse(text.value_or(""), nullptr, false);
-            if (!spec.doc.is_object() || !spec.doc.contains("art") || !spec.doc["art"].is_string() ||
-                !spec.doc.contains("file") || !spec.doc["file"].is_string()) {
+            rig.doc = nlohmann::json::parse(text.value_or(""), nullptr, false);
+            if (!rig.doc.is_object() || !rig.doc.contains("art") || !rig.doc["art"].is_string() ||
+                !rig.doc.contains("file") || !rig.doc["file"].is_string()) {
                 return Fail(p.string() + ": not a JSON object with \"file\" and \"art\"");
             }
-            spec.file = spec.doc["file"].get<std::string>();
-            const fs::path art = root / spec.doc["art"].get<std::string>();
+            rig.file = rig.doc["file"].get<std::string>();
+            const fs::path art = root / rig.doc["art"].get<std::string>();
             if (!IsFile(art))
                 return Fail(art.string() + ": missing (the art of " + p.filename().string() + ")");
             PlannedJob pj;
@@ -425,7 +425,7 @@ private:
             pj.job.ownCanvas = true;
             pj.output = Output::Emblem;
             pj.emblem = static_cast<int>(_plan->emblems.size());
-            _plan->emblems.push_back(std::move(spec));
+            _plan->emblems.push_back(std::move(rig));
             _plan->jobs.push_back(pj);
         }
         return true;

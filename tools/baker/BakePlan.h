@@ -35,7 +35,7 @@ enum class Output {
 // emblems/<Name>.json: bones (x, y in the art's units from its origin, y up),
 // slots in draw order (each drawn by the art's group id="slot:<Name>") and
 // animations in the engine's skeleton format.
-struct EmblemSpec {
+struct EmblemRig {
     std::string name;    // file stem, e.g. "Vs"
     std::string source;  // the .json
     std::string file;    // resource path of the skeleton data, e.g. "Skeleton/Vs"
@@ -61,7 +61,7 @@ struct BakePlan {
     std::vector<PlannedJob> jobs;
     // Every (doll type, number) the skeletons need a skin for, 00 included.
     std::vector<std::pair<const ItemType*, int>> dollItems;
-    std::vector<EmblemSpec> emblems;
+    std::vector<EmblemRig> emblems;
 };
 
 // false with *error naming the offending file or folder.

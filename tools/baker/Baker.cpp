@@ -351,22 +351,22 @@ private:
         return true;
     }
 
-    // An emblem's skeleton: its parts as the default skin, bones and animations from its spec.
+    // An emblem's skeleton: its parts as the default skin, bones and animations from its rig.
     bool AssembleEmblems() {
         for (size_t i = 0; i < _plan.jobs.size(); ++i) {
             const PlannedJob& pj = _plan.jobs[i];
             if (pj.output != Output::Emblem)
                 continue;
-            const EmblemSpec& spec = _plan.emblems[pj.emblem];
+            const EmblemRig& rig = _plan.emblems[pj.emblem];
             const JobResult& r = *_results[_jobOf[i]];
-            const std::string where = spec.source + ": ";
+            const std::string where = rig.source + ": ";
             std::map<std::string, std::pair<double, double>> world;
             json doc = json::object();
             json bones = json::array();
             json slots = json::array();
             json skin = json::object();
             try {
-                for (const json& b : spec.doc.at("bones")) {
+                for (const json& b : rig.doc.at("bones")) {
                     const std::string name = b.at("name").get<std::string>();
                     const double x = b.value("x", 0.0), y = b.value("y", 0.0);
                     json out = b;
@@ -383,12 +383,12 @@ private:
                 std::set<std::string> drawn;
                 for (const SlotPart& part : r.parts)
                     drawn.insert(part.slot);
-                for (const json& sl : spec.doc.at("slots")) {
+                for (const json& sl : rig.doc.at("slots")) {
                     const std::string name = sl.at("name").get<std::string>();
                     const std::string bone = sl.at("bone").get<std::string>();
                     if (!drawn.count(name)) {
                         return Fail(pj.job.label + ": no group id=\"slot:" + name + "\" for slot " + name +
-                                    " of " + spec.source);
+                                    " of " + rig.source);
                     }
                     json out = sl;
                     out["attachment"] = name;
@@ -399,7 +399,7 @@ private:
                         auto b = world.find(bone);
                         if (b == world.end())
                             return Fail(where + "slot " + name + " names unknown bone " + bone);
-                        const std::string path = "Emblems/" + spec.name + "/" + name;
+                        const std::string path = "Emblems/" + rig.name + "/" + name;
                         if (!AddSprite("emblems", path, part.image, pj.job.label.c_str()))
                             return false;
                         const double cx = r.canvas.x + part.x + part.image.width / 2.0;
@@ -418,19 +418,19 @@ private:
                         listed = listed || sl["name"] == name;
                     if (!listed)
                         return Fail(pj.job.label + ": group slot:" + name + " is not a slot of " +
-                                    spec.source);
+                                    rig.source);
                 }
                 doc["bones"] = bones;
                 doc["slots"] = slots;
                 doc["skins"] = {{"default", skin}};
-                doc["animations"] = spec.doc.value("animations", json::object());
+                doc["animations"] = rig.doc.value("animations", json::object());
             } catch (const json::exception& e) {
                 return Fail(where + e.what());
             }
             std::string error;
-            if (!engine::SkeletonData::Parse(doc, spec.file, &error))
+            if (!engine::SkeletonData::Parse(doc, rig.file, &error))
                 return Fail(where + error);
-            _textOutputs[spec.file + ".json"] = doc.dump() + "\n";
+            _textOutputs[rig.file + ".json"] = doc.dump() + "\n";
         }
         return true;
     }
