@@ -7,6 +7,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/resources/Prefab.h"
 #include "engine/resources/PrefabJson.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
 
@@ -15,50 +16,6 @@ namespace {
 
 bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
-}
-
-// Length of the well-formed UTF-8 sequence at s[i] (and its code point), or 0
-// when the bytes there are malformed: stray continuation, overlong form,
-// surrogate, beyond U+10FFFF or cut short.
-size_t DecodeAt(std::string_view s, size_t i, char32_t& cp) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    }
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size())
-        return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if (!IsContinuation(byte(i + k)))
-            return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    return length;
 }
 
 bool IsControl(char32_t cp) {
@@ -108,18 +65,17 @@ std::string Clean(std::string_view in, int room) {
     out.reserve(in.size());
     size_t i = 0;
     while (i < in.size() && room != 0) {
-        char32_t cp = 0;
-        size_t length = DecodeAt(in, i, cp);
-        if (length == 0) {
-            ++i;  // drop the malformed byte, keep what follows
+        const size_t start = i;
+        const char32_t cp = DecodeUtf8(in, i);
+        // A malformed byte reads as U+FFFD one byte long (a real U+FFFD takes three): drop it, keep
+        // what follows.
+        if (cp == 0xFFFD && i - start == 1)
             continue;
-        }
         if (!IsControl(cp)) {
-            out.append(in.substr(i, length));
+            out.append(in.substr(start, i - start));
             if (room > 0)
                 --room;
         }
-        i += length;
     }
     return out;
 }

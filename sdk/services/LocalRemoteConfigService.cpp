@@ -230,17 +230,7 @@ void LocalRemoteConfigService::OnResponse(const HttpResponse& response) {
         Fail(FetchFailureReason::Error, "HTTP " + std::to_string(response.status));
         return;
     }
-    std::string error;
-    auto values = ParseDocument(response.body, &error);
-    if (!values) {
-        Fail(FetchFailureReason::Error, error);
-        return;
-    }
-    _fetched = std::move(*values);
-    ++_fetchedVersion;
-    _haveFetched = true;
-    _etag = response.Header("ETag");
-    Succeed(_options.nowMs());
+    TakeDocument(response.body, response.Header("ETag"));
 }
 
 void LocalRemoteConfigService::OnFile(std::optional<std::string> text, const std::string& error) {
@@ -248,15 +238,21 @@ void LocalRemoteConfigService::OnFile(std::optional<std::string> text, const std
         Fail(FetchFailureReason::Error, error);
         return;
     }
-    std::string parseError;
-    auto values = ParseDocument(*text, &parseError);
+    TakeDocument(*text, std::nullopt);
+}
+
+void LocalRemoteConfigService::TakeDocument(std::string_view text, std::optional<std::string> etag) {
+    std::string error;
+    auto values = ParseDocument(text, &error);
     if (!values) {
-        Fail(FetchFailureReason::Error, parseError);
+        Fail(FetchFailureReason::Error, error);
         return;
     }
     _fetched = std::move(*values);
     ++_fetchedVersion;
     _haveFetched = true;
+    if (etag)
+        _etag = std::move(*etag);
     Succeed(_options.nowMs());
 }
 

@@ -59,6 +59,9 @@ public:
 private:
     void OnResponse(const HttpResponse& response);
     void OnFile(std::optional<std::string> text, const std::string& error);
+    // A fetched document becomes the values in hand (shown on activate) with its ETag, if it came
+    // over HTTP; a refused one fails the fetch and changes nothing.
+    void TakeDocument(std::string_view text, std::optional<std::string> etag);
     void Succeed(int64_t now);
     void Fail(FetchFailureReason reason, std::string detail);
     void Finish();
