@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "engine/app/App.h"
-#include "engine/app/Log.h"
-#include "engine/app/Random.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/RecordingDevice.h"
 #include "engine/resources/Prefab.h"

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Random.h"
+#include "engine/core/Random.h"
 #include "engine/fx/ParticleEmitter.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/Png.h"

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/testing/GameDriver.h"
 #include "game/GameSetup.h"
 #include "game/shell/GameBoot.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 
 namespace NimbrelSDK {
 

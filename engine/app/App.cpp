@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/app/Log.h"
-#include "engine/app/MainThread.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/DrawContext.h"

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/audio/AudioFormat.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/resources/Resources.h"

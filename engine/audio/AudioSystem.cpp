@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "engine/app/App.h"
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/audio/AudioClip.h"
 
 namespace engine {

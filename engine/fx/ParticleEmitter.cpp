@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Random.h"
+#include "engine/core/Random.h"
 #include "engine/render/DrawContext.h"
 #include "engine/resources/Prefab.h"
 #include "engine/resources/PrefabJson.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/input/PointerEvent.h"
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // at the canvas centre), the same space as world rectangles.
 #pragma once
 
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace engine {
 

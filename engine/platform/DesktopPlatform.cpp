@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "engine/app/App.h"
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

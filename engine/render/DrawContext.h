@@ -7,7 +7,7 @@
 
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace engine {
 

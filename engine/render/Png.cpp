@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace engine {
 

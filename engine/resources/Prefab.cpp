@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/resources/PrefabJson.h"
 #include "engine/resources/Resources.h"
 

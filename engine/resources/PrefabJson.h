@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/resources/Prefab.h"
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/render/Png.h"
 #include "engine/resources/JsonLimits.h"
 

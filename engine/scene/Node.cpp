@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/resources/Prefab.h"
 #include "engine/scene/Scene.h"
 

@@ -23,7 +23,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/input/PointerEvent.h"
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 #include "engine/scene/RectTransform.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 // All values are canvas units, y-up.
 #pragma once
 
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace engine {
 

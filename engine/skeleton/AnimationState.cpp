@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/skeleton/Skeleton.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

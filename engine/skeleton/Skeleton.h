@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
 namespace engine {

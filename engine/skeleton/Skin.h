@@ -17,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/storage/StorageFiles.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/storage/FileSaveStore.h"
 
 namespace engine {

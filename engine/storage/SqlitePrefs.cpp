@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/storage/StorageFiles.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/input/InputSystem.h"
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/app/App.h"
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/testing/ScriptRunner.h"
 
 namespace engine {

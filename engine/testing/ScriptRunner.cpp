@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "engine/app/App.h"
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/resources/JsonLimits.h"
 #include "engine/scene/Node.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/tween/TweenManager.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

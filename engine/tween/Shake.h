@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 #include "engine/tween/Tween.h"
 
 namespace engine {

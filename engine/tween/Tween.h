@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 #include "engine/tween/Animation.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"

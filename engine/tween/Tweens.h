@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Shake.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/render/DrawContext.h"
 #include "engine/resources/PrefabJson.h"
 #include "engine/resources/Resources.h"

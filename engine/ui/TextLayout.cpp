@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

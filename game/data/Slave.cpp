@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/app/App.h"
-#include "engine/app/Log.h"
-#include "engine/app/Random.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "game/data/GameClock.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 #include "engine/tween/Sequence.h"
 #include "game/data/Configs.h"
 #include "game/data/FilterColor.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
 #include "game/data/EventManager.h"
 #include "game/data/GameClock.h"

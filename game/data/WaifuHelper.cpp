@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/app/App.h"
-#include "engine/app/Random.h"
+#include "engine/core/Random.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/resources/Prefab.h"
 

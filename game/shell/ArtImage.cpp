@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/render/DrawContext.h"
 #include "engine/resources/Prefab.h"
 #include "engine/resources/Resources.h"

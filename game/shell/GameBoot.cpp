@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/app/App.h"
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/resources/Prefab.h"
 #include "engine/scene/Scene.h"

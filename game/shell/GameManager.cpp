@@ -1,7 +1,7 @@
 #include "game/shell/GameManager.h"
 
 #include "engine/app/App.h"
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/resources/Prefab.h"
 #include "game/data/UserData.h"

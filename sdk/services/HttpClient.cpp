@@ -6,7 +6,7 @@
 #include <cctype>
 #include <chrono>
 
-#include "engine/app/MainThread.h"
+#include "engine/core/MainThread.h"
 #include "sdk/NB_Utils.h"
 #include "sdk/services/WorkerThread.h"
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/MainThread.h"
+#include "engine/core/MainThread.h"
 #include "sdk/NB_Settings.h"
 #include "sdk/NB_Utils.h"
 #include "sdk/services/HttpClient.h"

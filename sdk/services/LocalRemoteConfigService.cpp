@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/app/MainThread.h"
+#include "engine/core/MainThread.h"
 #include "sdk/NB_Settings.h"
 #include "sdk/NB_Utils.h"
 #include "sdk/services/HttpClient.h"

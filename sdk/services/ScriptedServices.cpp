@@ -1,6 +1,6 @@
 #include "sdk/services/ScriptedServices.h"
 
-#include "engine/app/MainThread.h"
+#include "engine/core/MainThread.h"
 
 namespace NimbrelSDK {
 

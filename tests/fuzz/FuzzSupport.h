@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 
 namespace fuzz {
 

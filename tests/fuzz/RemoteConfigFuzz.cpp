@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "engine/app/MainThread.h"
+#include "engine/core/MainThread.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/Prefs.h"
 #include "sdk/FirebaseManager.h"

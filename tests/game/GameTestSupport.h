@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
 #include "engine/storage/Prefs.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <random>
 
-#include "engine/app/MainThread.h"
+#include "engine/core/MainThread.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/NB_Settings.h"
 #include "sdk/SDKManager.h"

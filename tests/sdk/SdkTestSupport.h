@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/App.h"
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
 
 namespace sdktest {

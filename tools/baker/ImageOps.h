@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/render/RenderDevice.h"
-#include "engine/scene/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace baker {
 

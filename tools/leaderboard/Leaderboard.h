@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Random.h"
+#include "engine/core/Random.h"
 
 namespace leaderboard {
 

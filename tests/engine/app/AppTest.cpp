@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/app/AppConfig.h"
-#include "engine/app/MainThread.h"
+#include "engine/core/MainThread.h"
 #include "engine/input/InputSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/GameDriver.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Random.h"
+#include "engine/core/Random.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/RecordingDevice.h"
 #include "engine/resources/Prefab.h"

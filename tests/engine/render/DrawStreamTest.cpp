@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Random.h"
+#include "engine/core/Random.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/RecordingDevice.h"
 #include "engine/resources/Prefab.h"

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/render/Png.h"
 
 namespace testassets {

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace skeltest {

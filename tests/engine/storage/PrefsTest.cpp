@@ -8,7 +8,7 @@
 #include <limits>
 #include <variant>
 
-#include "engine/app/Random.h"
+#include "engine/core/Random.h"
 #include "engine/storage/Prefs.h"
 #include "tests/engine/storage/StorageTestSupport.h"
 

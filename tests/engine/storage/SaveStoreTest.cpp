@@ -4,7 +4,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Random.h"
+#include "engine/core/Random.h"
 #include "engine/storage/FileSaveStore.h"
 #include "engine/storage/SaveStore.h"
 #include "engine/storage/StorageFiles.h"

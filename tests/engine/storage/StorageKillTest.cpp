@@ -7,7 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Random.h"
+#include "engine/core/Random.h"
 #include "engine/storage/Prefs.h"
 #include "engine/storage/SaveStore.h"
 #include "tests/engine/storage/StorageTestSupport.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "TweenFixture.h"
-#include "engine/app/Random.h"
+#include "engine/core/Random.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
 
 namespace engine::testing {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "../GameTestSupport.h"
-#include "engine/app/Random.h"
+#include "engine/core/Random.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/resources/Prefab.h"

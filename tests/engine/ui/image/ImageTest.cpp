@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/render/Png.h"
 #include "engine/resources/Prefab.h"
 #include "engine/ui/Widgets.h"

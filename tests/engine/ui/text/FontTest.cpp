@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Log.h"
+#include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
 using engine::FontFace;
