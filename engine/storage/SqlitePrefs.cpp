@@ -11,13 +11,13 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/storage/SqliteHelpers.h"
 #include "engine/storage/StorageFiles.h"
 
 namespace engine {
 namespace {
 
 constexpr const char* kTag = "Prefs";
-constexpr int kBusyTimeoutMs = 100;
 constexpr int kKindInt = 0;
 constexpr int kKindFloat = 1;
 constexpr int kKindString = 2;
@@ -27,28 +27,6 @@ constexpr int kKindString = 2;
 bool IsBadFileCode(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
-}
-
-std::string ErrorText(sqlite3* db, int rc) {
-    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return text + " (code " + std::to_string(rc) + ")";
-}
-
-// Runs `sql` and returns its rows' first columns; *rc is the final step code.
-std::vector<std::string> QueryColumn(sqlite3* db, const char* sql, int* rc) {
-    std::vector<std::string> out;
-    sqlite3_stmt* statement = nullptr;
-    *rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    if (*rc != SQLITE_OK)
-        return out;
-    while ((*rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-    }
-    if (*rc == SQLITE_DONE)
-        *rc = SQLITE_OK;
-    sqlite3_finalize(statement);
-    return out;
 }
 
 bool SameName(const unsigned char* text, const char* expected) {
@@ -81,7 +59,7 @@ SqlitePrefs::SqlitePrefs(std::string path) : _path(std::move(path)) {
                   error.c_str());
         return;
     }
-    StartCheckpointer();
+    _checkpointer.Start(_db, _path);
 }
 
 SqlitePrefs::~SqlitePrefs() {
@@ -89,7 +67,7 @@ SqlitePrefs::~SqlitePrefs() {
         Prefs::SetCurrent(nullptr);
     // The worker's connection closes last, so SQLite's final checkpoint runs there.
     CloseDatabase();
-    StopCheckpointer();
+    _checkpointer.Stop();
 }
 
 // Whether `db` is a preference database: intact (when `integrity`), and either
@@ -98,11 +76,11 @@ SqlitePrefs::OpenOutcome SqlitePrefs::CheckLayout(sqlite3* db, bool integrity, b
                                                   std::string* error) {
     int rc = SQLITE_OK;
     auto fail = [&](int code) {
-        *error = ErrorText(db, code);
+        *error = SqliteErrorText(db, code);
         return IsBadFileCode(code) ? OpenOutcome::BadFile : OpenOutcome::Failed;
     };
     if (integrity) {
-        std::vector<std::string> check = QueryColumn(db, "PRAGMA quick_check", &rc);
+        std::vector<std::string> check = SqliteQueryColumn(db, "PRAGMA quick_check", &rc);
         if (rc != SQLITE_OK)
             return fail(rc);
         if (check.empty() || check[0] != "ok") {
@@ -144,7 +122,7 @@ SqlitePrefs::OpenOutcome SqlitePrefs::CheckLayout(sqlite3* db, bool integrity, b
         return OpenOutcome::BadFile;
     }
     std::vector<std::string> tables =
-        QueryColumn(db, "SELECT name FROM sqlite_master WHERE type='table' LIMIT 1", &rc);
+        SqliteQueryColumn(db, "SELECT name FROM sqlite_master WHERE type='table' LIMIT 1", &rc);
     if (rc != SQLITE_OK)
         return fail(rc);
     if (columns == 0 && !tables.empty()) {
@@ -190,7 +168,7 @@ SqlitePrefs::OpenOutcome SqlitePrefs::TryOpen(std::string* error) {
             bool hasTable = false;
             judged = CheckLayout(probe, true, &hasTable, error);
         } else if (IsBadFileCode(rc)) {
-            *error = ErrorText(probe, rc);
+            *error = SqliteErrorText(probe, rc);
             judged = OpenOutcome::BadFile;
         }
         sqlite3_close(probe);
@@ -202,14 +180,14 @@ SqlitePrefs::OpenOutcome SqlitePrefs::TryOpen(std::string* error) {
     int rc = sqlite3_open_v2(_path.c_str(), &_db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        *error = ErrorText(_db, rc);
+        *error = SqliteErrorText(_db, rc);
         return IsBadFileCode(rc) ? OpenOutcome::BadFile : OpenOutcome::Failed;
     }
     sqlite3_extended_result_codes(_db, 1);
-    sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(_db, kSqliteBusyTimeoutMs);
 
     auto fail = [&](int code) {
-        *error = ErrorText(_db, code);
+        *error = SqliteErrorText(_db, code);
         return IsBadFileCode(code) ? OpenOutcome::BadFile : OpenOutcome::Failed;
     };
     bool hasTable = false;
@@ -218,7 +196,7 @@ SqlitePrefs::OpenOutcome SqlitePrefs::TryOpen(std::string* error) {
         return checked;
 
     // Only now that the file is known to be ours may it change.
-    std::vector<std::string> mode = QueryColumn(_db, "PRAGMA journal_mode=WAL", &rc);
+    std::vector<std::string> mode = SqliteQueryColumn(_db, "PRAGMA journal_mode=WAL", &rc);
     if (rc != SQLITE_OK)
         return fail(rc);
     if (mode.empty() || mode[0] != "wal") {
@@ -256,7 +234,7 @@ bool SqlitePrefs::LoadRows(std::string* error, int* rc) {
     sqlite3_stmt* select = nullptr;
     *rc = sqlite3_prepare_v2(_db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
     if (*rc != SQLITE_OK) {
-        *error = ErrorText(_db, *rc);
+        *error = SqliteErrorText(_db, *rc);
         return false;
     }
     int skipped = 0;
@@ -293,7 +271,7 @@ bool SqlitePrefs::LoadRows(std::string* error, int* rc) {
     }
     sqlite3_finalize(select);
     if (*rc != SQLITE_DONE) {
-        *error = ErrorText(_db, *rc);
+        *error = SqliteErrorText(_db, *rc);
         return false;
     }
     *rc = SQLITE_OK;
@@ -412,7 +390,7 @@ void SqlitePrefs::Run(sqlite3_stmt* statement, const char* what, const std::stri
     int rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE) {
         LOG_ERROR(kTag, "%s of '%s' failed: %s; the value holds in memory for this run", what, key.c_str(),
-                  ErrorText(_db, rc).c_str());
+                  SqliteErrorText(_db, rc).c_str());
     }
     sqlite3_reset(statement);
 }
@@ -420,96 +398,7 @@ void SqlitePrefs::Run(sqlite3_stmt* statement, const char* what, const std::stri
 void SqlitePrefs::Save() {
     if (!_db)
         return;
-    if (!_checkpointer.joinable()) {
-        int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            LOG_ERROR(kTag, "checkpoint of '%s' failed: %s", _path.c_str(), ErrorText(_db, rc).c_str());
-        return;
-    }
-    std::unique_lock lock(_mutex);
-    uint64_t ticket = ++_checkpointsRequested;
-    _wake.notify_one();
-    _checkpointDone.wait(lock, [&] { return _checkpointsDone >= ticket; });
-}
-
-void SqlitePrefs::StartCheckpointer() {
-    int rc =
-        sqlite3_open_v2(_path.c_str(), &_checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        LOG_WARN(kTag, "no checkpoint connection for '%s' (%s); checkpoints run inline", _path.c_str(),
-                 ErrorText(_checkpointDb, rc).c_str());
-        sqlite3_close(_checkpointDb);
-        _checkpointDb = nullptr;
-        return;
-    }
-    sqlite3_extended_result_codes(_checkpointDb, 1);
-    sqlite3_busy_timeout(_checkpointDb, kBusyTimeoutMs);
-    // A connection opens its file lazily and checkpoints nothing until it has
-    // seen the database is in WAL mode.
-    QueryColumn(_checkpointDb, "PRAGMA schema_version", &rc);
-    if (rc != SQLITE_OK) {
-        LOG_WARN(kTag, "checkpoint connection for '%s' cannot read it (%s); checkpoints run inline",
-                 _path.c_str(), ErrorText(_checkpointDb, rc).c_str());
-        sqlite3_close(_checkpointDb);
-        _checkpointDb = nullptr;
-        return;
-    }
-    // Replaces SQLite's auto-checkpoint on the main connection.
-    sqlite3_wal_hook(_db, &SqlitePrefs::OnWalCommit, this);
-    _checkpointer = std::thread(&SqlitePrefs::CheckpointLoop, this);
-}
-
-void SqlitePrefs::StopCheckpointer() {
-    if (!_checkpointer.joinable())
-        return;
-    {
-        std::lock_guard lock(_mutex);
-        _stop = true;
-    }
-    _wake.notify_one();
-    _checkpointer.join();
-}
-
-int SqlitePrefs::OnWalCommit(void* self, sqlite3*, const char*, int frames) {
-    if (frames >= kCheckpointFrames)
-        static_cast<SqlitePrefs*>(self)->RequestCheckpoint();
-    return SQLITE_OK;
-}
-
-void SqlitePrefs::RequestCheckpoint() {
-    {
-        std::lock_guard lock(_mutex);
-        // One outstanding request is enough: the worker checkpoints everything committed so far.
-        if (_checkpointsRequested > _checkpointsDone)
-            return;
-        ++_checkpointsRequested;
-    }
-    _wake.notify_one();
-}
-
-void SqlitePrefs::CheckpointLoop() {
-    std::unique_lock lock(_mutex);
-    for (;;) {
-        _wake.wait(lock, [&] { return _stop || _checkpointsRequested > _checkpointsDone; });
-        if (_checkpointsRequested == _checkpointsDone)
-            break;  // stopping, nothing asked
-        uint64_t target = _checkpointsRequested;
-        lock.unlock();
-        int rc =
-            sqlite3_wal_checkpoint_v2(_checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            LOG_WARN(kTag, "checkpoint of '%s' failed: %s", _path.c_str(),
-                     ErrorText(_checkpointDb, rc).c_str());
-        }
-        lock.lock();
-        _checkpointsDone = target;
-        _checkpointDone.notify_all();
-    }
-    lock.unlock();
-    int rc = sqlite3_close(_checkpointDb);
-    if (rc != SQLITE_OK)
-        LOG_ERROR(kTag, "closing '%s' failed: %s", _path.c_str(), sqlite3_errstr(rc));
-    _checkpointDb = nullptr;
+    _checkpointer.CheckpointNow(_db);
 }
 
 }  // namespace engine

@@ -3,23 +3,19 @@
 // Every value lives in an in-memory mirror that answers all reads; a store
 // with a file also writes each change as one autocommitted upsert on the
 // main connection (WAL, synchronous=NORMAL: no fsync on the caller's thread,
-// durable across a killed process). SQLite's own auto-checkpoint is replaced
-// by a worker thread with its own connection that runs PASSIVE checkpoints
-// when the WAL has grown or Save() asks, so the fsyncs of a checkpoint never
-// land on the main thread during play.
+// durable across a killed process). A WalCheckpointer replaces SQLite's own
+// auto-checkpoint, so the fsyncs of a checkpoint never land on the main
+// thread during play.
 //
 // Not thread-safe: the game calls it from the main thread only.
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <variant>
 
 #include "engine/storage/Prefs.h"
+#include "engine/storage/WalCheckpointer.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -29,7 +25,7 @@ namespace engine {
 class SqlitePrefs final : public Prefs {
 public:
     // Frames in the WAL after which the checkpoint worker is woken.
-    static constexpr int kCheckpointFrames = 256;
+    static constexpr int kCheckpointFrames = WalCheckpointer::kFrames;
 
     // Memory only: nothing is read or written on disk.
     SqlitePrefs();
@@ -67,11 +63,6 @@ private:
     void CloseDatabase();
     void Put(const std::string& key, Value value);
     void Run(sqlite3_stmt* statement, const char* what, const std::string& key);
-    void StartCheckpointer();
-    void StopCheckpointer();
-    void CheckpointLoop();
-    void RequestCheckpoint();
-    static int OnWalCommit(void* self, sqlite3* db, const char* schema, int frames);
 
     std::string _path;
     sqlite3* _db = nullptr;
@@ -80,15 +71,7 @@ private:
     sqlite3_stmt* _deleteAll = nullptr;
     std::unordered_map<std::string, Value> _values;
 
-    // Checkpoint worker; _checkpointDb is used on the worker thread only.
-    sqlite3* _checkpointDb = nullptr;
-    std::thread _checkpointer;
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::condition_variable _checkpointDone;
-    uint64_t _checkpointsRequested = 0;  // guarded by _mutex
-    uint64_t _checkpointsDone = 0;       // guarded by _mutex
-    bool _stop = false;                  // guarded by _mutex
+    WalCheckpointer _checkpointer;
 };
 
 }  // namespace engine
