@@ -25,8 +25,6 @@
 namespace engine {
 
 class Node;
-class Image;
-class ScrollView;
 
 inline constexpr float CANVAS_UNITS_PER_WORLD_UNIT = 100.0f;
 
@@ -41,15 +39,8 @@ Tween DORotate(Node* node, float degrees, float duration);
 Tween DOColor(Node* node, Color to, float duration);
 Tween DOFade(Node* node, float alpha, float duration);
 
-// Generic helpers for widget properties (Image fill amount 0..1, ScrollView
-// normalizedPosition 0..1 per axis); `target` owns the property.
-Tween DOFillAmount(const Node* target, std::function<float()> getter, std::function<void(float)> setter,
-                   float to, float duration);
-Tween DONormalizedPos(const Node* target, std::function<Vec2()> getter, std::function<void(Vec2)> setter,
-                      Vec2 to, float duration);
-// The same on the widgets themselves: Image::FillAmount and ScrollView::NormalizedPosition.
-Tween DOFillAmount(Image* image, float to, float duration);
-Tween DONormalizedPos(ScrollView* view, float to, float duration);
+// The widget tweens (DOFillAmount, DONormalizedPos) live beside their widgets
+// in engine/ui/WidgetTweens.h.
 
 Tween DOShakePosition(Node* node, float duration, float strength, int vibrato = 10, float randomness = 90.0f,
                       bool fadeOut = true);

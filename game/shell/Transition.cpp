@@ -2,6 +2,7 @@
 
 #include "engine/resources/Prefab.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/WidgetTweens.h"
 #include "game/shell/ArtImage.h"
 #include "game/shell/AvatarRow.h"
 
