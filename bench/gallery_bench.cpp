@@ -19,6 +19,7 @@
 #include "engine/resources/Prefab.h"
 #include "engine/resources/Resources.h"
 #include "engine/samples/RecyclingList.h"
+#include "engine/samples/Samples.h"
 #include "engine/samples/WidgetGallery.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
@@ -40,6 +41,7 @@ struct RecordedGallery {
 
     RecordedGallery() {
         RegisterEngineTypes();
+        RegisterSampleTypes();
         Resources::SetCurrent(&resources);
         Random::Engine().Seed(1);
         scene.SetCanvasSize(kCanvas);
@@ -113,6 +115,7 @@ BENCHMARK(BM_GalleryListScrollingRecording)->Arg(200)->Arg(20000)->Unit(benchmar
 void BM_GalleryFrameSoftware(benchmark::State& state) {
     SetLogLevel(LogLevel::Warning);
     RegisterEngineTypes();
+    RegisterSampleTypes();
     AppConfig config;
     config.headless = true;
     config.windowWidth = 1080;

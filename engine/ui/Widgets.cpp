@@ -2,9 +2,6 @@
 
 #include "engine/fx/ParticleEmitter.h"
 #include "engine/resources/Prefab.h"
-#include "engine/samples/RecyclingList.h"
-#include "engine/samples/SampleShape.h"
-#include "engine/samples/WidgetGallery.h"
 #include "engine/skeleton/SkeletonGraphic.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -31,10 +28,6 @@ void RegisterEngineTypes() {
     Prefab::RegisterType<GridLayout>("GridLayout");
     Prefab::RegisterType<SkeletonGraphic>("SkeletonGraphic");
     Prefab::RegisterType<ParticleEmitter>("ParticleEmitter");
-    // Samples: the widget gallery and what it is built from.
-    Prefab::RegisterType<SampleShape>("SampleShape");
-    Prefab::RegisterType<RecyclingList>("RecyclingList");
-    Prefab::RegisterType<WidgetGallery>("WidgetGallery");
 }
 
 }  // namespace engine

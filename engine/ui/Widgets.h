@@ -1,4 +1,5 @@
-// Registers the engine's widget types with the prefab loader.
+// Registers the engine's widget types with the prefab loader (the samples
+// register their own: engine/samples/Samples.h).
 #pragma once
 
 namespace engine {

@@ -11,6 +11,7 @@
 #include "FuzzSupport.h"
 #include "engine/app/App.h"
 #include "engine/render/Png.h"
+#include "engine/samples/Samples.h"
 #include "engine/ui/Widgets.h"
 
 namespace fuzz {
@@ -41,6 +42,7 @@ inline engine::App& SharedApp() {
         std::filesystem::copy_file(DOLL_SOURCE_DIR "/content/layouts/Samples/SampleSkeleton.json",
                                    AppAssets() / "Samples" / "SampleSkeleton.json", ec);
         engine::RegisterEngineTypes();
+        engine::RegisterSampleTypes();
         engine::AppConfig config;
         config.headless = true;
         config.windowWidth = 108;

@@ -14,6 +14,7 @@
 #include "engine/render/RecordingDevice.h"
 #include "engine/resources/Prefab.h"
 #include "engine/resources/Resources.h"
+#include "engine/samples/Samples.h"
 #include "engine/samples/WidgetGallery.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Baseline.h"
@@ -134,6 +135,7 @@ class GalleryStream : public RecordedScene, public ::testing::WithParamInterface
 
 TEST_P(GalleryStream, MatchesItsBaseline) {
     RegisterEngineTypes();
+    RegisterSampleTypes();
     Random::Engine().Seed(1);
     std::string error;
     std::unique_ptr<Node> root = Prefab::Instantiate("WidgetGallery", &error);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/render/Png.h"
+#include "engine/samples/Samples.h"
 #include "engine/testing/GameDriver.h"
 #include "engine/testing/Runner.h"
 #include "engine/ui/Widgets.h"
@@ -23,6 +24,7 @@ class ScriptRun : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterEngineTypes();
+        RegisterSampleTypes();
         static int counter = 0;
         dir = fs::temp_directory_path() /
               ("doll-script-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
@@ -124,6 +126,7 @@ TEST(NodeScreenshot, HoldsExactlyTheNodesRectangle) {
         {"type": "Image", "name": "Right", "rect": {"anchorMin": [0.5, 0], "anchorMax": [1, 1], "size": [0, 0]}, "color": "#0000FF"},
         {"type": "Image", "name": "Off", "rect": {"pos": [2000, 0], "size": [100, 100]}, "color": "#00FF00"}]})";
     RegisterEngineTypes();
+    RegisterSampleTypes();
     GameDriver::Options options;
     options.scene = "Halves";
     options.assetDir = dir.string();

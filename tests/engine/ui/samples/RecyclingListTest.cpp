@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/resources/Prefab.h"
+#include "engine/samples/Samples.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
@@ -21,6 +22,7 @@ class RecyclingListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterEngineTypes();
+        RegisterSampleTypes();
         auto json = std::make_shared<const nlohmann::json>(nlohmann::json::parse(R"({
             "type": "RecyclingList", "name": "List", "rect": {"size": [600, 500]},
             "props": {"rowCount": 200, "rowHeight": 100, "spacing": 20, "padding": 10},
@@ -109,6 +111,7 @@ TEST_F(RecyclingListTest, RowNodesFollowTheViewportNotTheRowCount) {
 
 TEST(RecyclingListPrefab, AMissingTemplateFailsTheLoad) {
     RegisterEngineTypes();
+    RegisterSampleTypes();
     auto json = std::make_shared<const nlohmann::json>(nlohmann::json::parse(
         R"({"type": "RecyclingList", "name": "List", "children": [{"name": "Content"}]})"));
     std::string error;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/samples/Samples.h"
 #include "engine/testing/GameDriver.h"
 #include "engine/ui/Widgets.h"
 
@@ -21,6 +22,7 @@ protected:
     }
     void SetUp() override {
         RegisterEngineTypes();
+        RegisterSampleTypes();
         ASSERT_TRUE(driver.Boot()) << driver.Error();
         gallery = driver.FindAs<WidgetGallery>("WidgetGallery");
         ASSERT_TRUE(gallery);
