@@ -167,9 +167,10 @@ void UserData::Init() {
 }
 
 void UserData::LoadDeferredData() {
-    // Catalogue tabs and item states (from the remote lock lists), then the cosplay collection,
-    // join here in this order as the catalogue and saved collections are built.
+    // The cosplay collection joins after the item states once the saved collections are built.
     ++_deferredLoadRuns;
+    LoadDataCatalouge();
+    CheckData();
     LOG_INFO(kTag, "deferred data loaded");
 }
 

@@ -8,6 +8,7 @@
 // step is over, schedules the deferred data loading 2.5 s later.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,12 @@
 namespace engine {
 class Prefs;
 }
+
+// The catalogue tabs: item type values (after the remote list's one is taken off).
+struct ListCatalouge {
+    std::vector<int> listTabShow;     // the play screen's tabs, in tab order
+    std::vector<int> listTabMixDoll;  // the types a random outfit always dresses
+};
 
 // Task id -> progress, in insertion order.
 using TaskProgress = std::vector<std::pair<int, int>>;
@@ -115,6 +122,89 @@ public:
     static int Heart();
     static void SetHeart(int v);
 
+    // ---- item state strings: one digit (a STATE_ITEM) per catalogue index, under the type's name
+#define DOLL_ITEM_STATE_PROPERTY(Word) \
+    std::string Word##Data() const;    \
+    void Set##Word##Data(const std::string& v);
+    DOLL_ITEM_STATE_PROPERTY(Skin)
+    DOLL_ITEM_STATE_PROPERTY(LeftEye)
+    DOLL_ITEM_STATE_PROPERTY(RightEye)
+    DOLL_ITEM_STATE_PROPERTY(LeftIris)
+    DOLL_ITEM_STATE_PROPERTY(RightIris)
+    DOLL_ITEM_STATE_PROPERTY(LeftEyebrow)
+    DOLL_ITEM_STATE_PROPERTY(RightEyebrow)
+    DOLL_ITEM_STATE_PROPERTY(FrontHair)
+    DOLL_ITEM_STATE_PROPERTY(BackHair)
+    DOLL_ITEM_STATE_PROPERTY(TopHair)
+    DOLL_ITEM_STATE_PROPERTY(LeftPigtail)
+    DOLL_ITEM_STATE_PROPERTY(RightPigtail)
+    DOLL_ITEM_STATE_PROPERTY(LeftSideburn)
+    DOLL_ITEM_STATE_PROPERTY(RightSideburn)
+    DOLL_ITEM_STATE_PROPERTY(Nose)
+    DOLL_ITEM_STATE_PROPERTY(Mouth)
+    DOLL_ITEM_STATE_PROPERTY(Cheeks)
+    DOLL_ITEM_STATE_PROPERTY(LeftHand)
+    DOLL_ITEM_STATE_PROPERTY(RightHand)
+    DOLL_ITEM_STATE_PROPERTY(Outfit)
+    DOLL_ITEM_STATE_PROPERTY(Necklace)
+    DOLL_ITEM_STATE_PROPERTY(Choker)
+    DOLL_ITEM_STATE_PROPERTY(Mask)
+    DOLL_ITEM_STATE_PROPERTY(LeftEarring)
+    DOLL_ITEM_STATE_PROPERTY(RightEarring)
+    DOLL_ITEM_STATE_PROPERTY(Blindfold)
+    DOLL_ITEM_STATE_PROPERTY(Glasses)
+    DOLL_ITEM_STATE_PROPERTY(Headdress)
+    DOLL_ITEM_STATE_PROPERTY(Wings)
+    DOLL_ITEM_STATE_PROPERTY(Scenery)
+    DOLL_ITEM_STATE_PROPERTY(Plain)
+    DOLL_ITEM_STATE_PROPERTY(Pattern)
+    DOLL_ITEM_STATE_PROPERTY(Gradient)
+#undef DOLL_ITEM_STATE_PROPERTY
+
+    // ---- items and outfits
+    // The item state string of a type; empty for a value outside the 33 types.
+    std::string GetDataByItemType(Configs::ITEM_TYPE itemType) const;
+    void SetDataByItemType(Configs::ITEM_TYPE itemType, const std::string& data);
+    // True when the item at itemIndex is in state handleType (false beyond the string's end).
+    bool CheckItem(Configs::ITEM_TYPE itemType, int itemIndex, Configs::STATE_ITEM handleType) const;
+    // Unlocks the item at itemIndex and stores the string; an index beyond the end changes nothing (logged).
+    void HandleItemData(Configs::ITEM_TYPE itemType, int itemIndex);
+    // Folder word + "/" + skinName ("LeftEye/LeftEye01"); just skinName for a value outside the 33 types.
+    static std::string GetSkinLink(Configs::ITEM_TYPE itemType, const std::string& skinName);
+    // The doll data string: two characters per entry, "  " for an empty one, else its last two.
+    static std::string ConvertListToStringSkinData(const std::vector<std::string>& dollData);
+    // The skin links of a doll data string; entry i is rebuilt from item type i and its two characters.
+    static std::vector<std::string> ConvertStringToListSkinData(const std::string& stringData);
+    // Stores the outfit as PlayerSkin.
+    void SavePlayerSkin(const std::vector<std::string>& dollData);
+    // Catalogue index of the first preview of the type with that name number; 0 when there is none.
+    static int ConvertItemNameIndexToItemIndex(Configs::ITEM_TYPE itemType, int itemNameIndex);
+    // The integer of a name's last two characters; -1 when they are not two digits.
+    static int NameNumber(const std::string& name);
+
+    // Reads the catalogue tabs from the remote "list_tab_show".
+    void LoadDataCatalouge();
+    // Recomputes every item state from the remote "list_item_lock" and the stored states, then
+    // unlocks the daily items already earned; sets IsLockItemDone.
+    void CheckData();
+    // The state rule of one type: one digit per preview, from its name number, its stored state,
+    // its daily list (catalogue indexes) and its rows of the lock lists (name numbers).
+    static std::string RandomLockItem(const std::vector<int>& nameNumbers, const std::string& stored,
+                                      const std::vector<int>& dailyList, const std::vector<int>& lockAds,
+                                      const std::vector<int>& lockDiamond);
+    // Name number of each type's daily-reward item; -1 for the types without one.
+    static int DailyItemNameNumber(Configs::ITEM_TYPE itemType);
+
+    // Absent until LoadDataCatalouge has run.
+    std::optional<ListCatalouge> listCatalouge;
+    // Name numbers behind an advert and behind diamonds, one row per item type (after CheckData).
+    const std::vector<std::vector<int>>& LockAds() const {
+        return _listLockAds;
+    }
+    const std::vector<std::vector<int>>& LockDiamond() const {
+        return _listLockDiamond;
+    }
+
     // ---- in-memory, reset every start
     bool IsTestDaily = false;
     bool IsRemoveAds = false;
@@ -130,7 +220,9 @@ public:
     // The deferred loading itself: catalogue tabs, then item states, then the cosplay collection.
     void LoadDeferredData();
     // Times LoadDeferredData ran this run.
-    int DeferredLoadRuns() const { return _deferredLoadRuns; }
+    int DeferredLoadRuns() const {
+        return _deferredLoadRuns;
+    }
     // New local calendar day since the last start: clears the day's task state and stores fresh progress.
     void CheckNewDay();
     // Reopens the daily reward once its time has come; closes it for good once every day is claimed.
@@ -144,5 +236,10 @@ public:
     static void ResetForTesting();
 
 private:
+    void ReadLockLists();
+    void UnlockEarnedDailyItems();
+
     int _deferredLoadRuns = 0;
+    std::vector<std::vector<int>> _listLockAds;
+    std::vector<std::vector<int>> _listLockDiamond;
 };

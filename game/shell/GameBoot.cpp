@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/Prefs.h"
 #include "engine/storage/SaveStore.h"
+#include "game/data/DataCenter.h"
 #include "game/data/EventManager.h"
 #include "game/data/UserData.h"
 #include "game/data/WaifuHelper.h"
@@ -113,6 +114,7 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<GameManager>("GameManager");
     Prefab::RegisterType<UserData>("UserData");
     Prefab::RegisterType<EventManager>("EventManager");
+    Prefab::RegisterType<DataCenter>("DataCenter");
     Prefab::RegisterType<MainView>("MainView");
     Prefab::RegisterType<SFXManager>("SFXManager");
     Prefab::RegisterType<TouchManager>("TouchManager");
@@ -134,6 +136,7 @@ void GameBoot::ResetForTesting() {
     UserData::ResetForTesting();
     Singleton<GameManager>::ResetForTesting();
     Singleton<EventManager>::ResetForTesting();
+    Singleton<DataCenter>::ResetForTesting();
     Singleton<MainView>::ResetForTesting();
     Singleton<SFXManager>::ResetForTesting();
     Singleton<Home>::ResetForTesting();
