@@ -43,7 +43,9 @@ const char* AppConfig::Usage() {
            "  --scene NAME          start a scene other than the game (WidgetGallery)\n"
            "  --script FILE         run a JSON step script, exit 1 when a step fails\n"
            "  --screenshots DIR     where script screenshots are written\n"
-           "  --remote-config SRC   remote configuration URL or file path\n";
+           "  --remote-config SRC   remote configuration URL or file path\n"
+           "  --ads MODE            house ads: house (the settings), fill (every load fills at once),\n"
+           "                        nofill (every load fails)\n";
 }
 
 std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& args, std::string* error) {
@@ -114,6 +116,9 @@ std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& arg
         } else if (a == "--remote-config") {
             if (!value(&c.remoteConfig))
                 return fail("--remote-config needs a URL or path");
+        } else if (a == "--ads") {
+            if (!value(&c.ads) || (c.ads != "house" && c.ads != "fill" && c.ads != "nofill"))
+                return fail("--ads needs house, fill or nofill");
         } else if (a == "--help" || a == "-h") {
             return fail("");
         } else {

@@ -21,8 +21,9 @@ struct AppConfig {
     std::string scene;     // empty: the game's main scene
     std::string script;    // JSON step script (headless reviews and tools)
     std::string screenshotsDir;
-    std::string remoteConfig;  // URL or file path overriding the setting
-    bool realTime = false;     // headless runs use the virtual clock unless this is set
+    std::string remoteConfig;   // URL or file path overriding the setting
+    std::string ads = "house";  // how house ads fill: "house", "fill" or "nofill"
+    bool realTime = false;      // headless runs use the virtual clock unless this is set
 
     // Parses argv. On a bad flag returns nullopt and fills *error.
     static std::optional<AppConfig> FromArgs(const std::vector<std::string>& args, std::string* error);

@@ -25,10 +25,12 @@
 #include "game/shell/TextValue.h"
 #include "game/shell/TouchManager.h"
 #include "game/shell/Transition.h"
+#include "sdk/AdMobBanner.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/MediationManager.h"
 #include "sdk/NB_Settings.h"
 #include "sdk/SDKManager.h"
+#include "sdk/services/HouseAdsLayer.h"
 #include "sdk/services/Services.h"
 
 namespace {
@@ -130,6 +132,8 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<NimbrelSDK::SDKManager>("SDKManager");
     Prefab::RegisterType<NimbrelSDK::FirebaseManager>("FirebaseManager");
     Prefab::RegisterType<NimbrelSDK::MediationManager>("MediationManager");
+    Prefab::RegisterType<NimbrelSDK::AdMobBanner>("AdMobBanner");
+    Prefab::RegisterType<NimbrelSDK::HouseAdsLayer>("HouseAdsLayer");
 }
 
 void GameBoot::ResetForTesting() {
@@ -142,6 +146,7 @@ void GameBoot::ResetForTesting() {
     Singleton<Home>::ResetForTesting();
     Singleton<GamePlay>::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
+    NimbrelSDK::AdMobBanner::ResetForTesting();
     NimbrelSDK::FirebaseManager::ResetForTesting();
     NimbrelSDK::SDKManager::ResetForTesting();
     NimbrelSDK::Services::Reset();

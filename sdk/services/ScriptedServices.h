@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/services/AdsService.h"
 #include "sdk/services/AnalyticsService.h"
 #include "sdk/services/AttributionService.h"
 #include "sdk/services/RemoteConfigService.h"
@@ -111,6 +112,84 @@ public:
     int initializations = 0;
     void Initialize() override { ++initializations; }
     bool IsInitialized() const override { return initializations > 0; }
+};
+
+}  // namespace NimbrelSDK
+
+namespace NimbrelSDK {
+
+// The mediation service as a test sets it: what is loaded is a flag the test
+// sets, and the test fires the notices (through `notices`) in whatever order
+// it wants to check. Calls are counted.
+class ScriptedAdsService : public AdsService {
+public:
+    std::map<std::string, std::string> metaData;
+    std::string appKey;
+    int initializations = 0;
+    int adQualityStarts = 0;
+    std::vector<bool> pauses;
+
+    bool interstitialReady = false;
+    bool rewardedAvailable = false;
+    int interstitialLoads = 0;
+    int interstitialShows = 0;
+    int rewardedShows = 0;
+
+    int bannerLoads = 0;
+    int bannerDisplays = 0;
+    int bannerHides = 0;
+    bool bannerShown = false;
+    BannerPosition bannerPosition = BannerPosition::Bottom;
+
+    std::vector<std::map<std::string, std::string>> collapsibleLoads;
+    int collapsibleDestroys = 0;
+    bool hasCollapsible = false;
+
+    void SetMetaData(const std::string& key, const std::string& value) override { metaData[key] = value; }
+    void Init(const std::string& key) override {
+        appKey = key;
+        ++initializations;
+    }
+    void StartAdQuality(const std::string&, bool) override { ++adQualityStarts; }
+    void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+
+    void LoadInterstitial() override { ++interstitialLoads; }
+    bool IsInterstitialReady() const override { return interstitialReady; }
+    // Showing uses the loaded ad up.
+    void ShowInterstitial() override {
+        ++interstitialShows;
+        interstitialReady = false;
+    }
+
+    bool IsRewardedVideoAvailable() const override { return rewardedAvailable; }
+    void ShowRewardedVideo() override {
+        ++rewardedShows;
+        rewardedAvailable = false;
+    }
+
+    void LoadBanner(BannerPosition position) override {
+        ++bannerLoads;
+        bannerPosition = position;
+    }
+    void DisplayBanner() override {
+        ++bannerDisplays;
+        bannerShown = true;
+    }
+    void HideBanner() override {
+        ++bannerHides;
+        bannerShown = false;
+    }
+    bool IsBannerShown() const override { return bannerShown; }
+
+    void LoadCollapsibleBanner(BannerPosition, const std::map<std::string, std::string>& extras) override {
+        collapsibleLoads.push_back(extras);
+        hasCollapsible = true;
+    }
+    void DestroyCollapsibleBanner() override {
+        ++collapsibleDestroys;
+        hasCollapsible = false;
+    }
+    bool HasCollapsibleBanner() const override { return hasCollapsible; }
 };
 
 }  // namespace NimbrelSDK

@@ -2,6 +2,7 @@
 
 #include "engine/app/App.h"
 #include "sdk/NB_Settings.h"
+#include "sdk/services/HouseAdsService.h"
 #include "sdk/services/LocalAnalyticsService.h"
 #include "sdk/services/LocalAttributionService.h"
 #include "sdk/services/LocalRemoteConfigService.h"
@@ -14,6 +15,7 @@ struct Registry {
     std::unique_ptr<RemoteConfigService> remoteConfig;
     std::unique_ptr<AttributionService> attribution;
     std::unique_ptr<GameAnalyticsService> gameAnalytics;
+    std::unique_ptr<AdsService> ads;
     bool quitHooked = false;
 };
 
@@ -77,6 +79,19 @@ GameAnalyticsService& Services::GameAnalytics() {
     return *r.gameAnalytics;
 }
 
+AdsService& Services::Ads() {
+    Registry& r = Get();
+    if (!r.ads) {
+        engine::App* app = engine::App::Current();
+        const std::string flag = app ? app->Config().ads : std::string();
+        auto mode = HouseAdsOptions::ParseMode(flag).value_or(HouseAdsOptions::Mode::House);
+        r.ads = std::make_unique<HouseAdsService>(HouseAdsOptions::FromSettings(
+            NB_Settings::Current().raw, DataDir(), mode, app ? app->Config().seed : 1));
+        HookQuit();
+    }
+    return *r.ads;
+}
+
 void Services::SetAnalytics(std::unique_ptr<AnalyticsService> service) {
     Get().analytics = std::move(service);
 }
@@ -90,8 +105,14 @@ void Services::SetGameAnalytics(std::unique_ptr<GameAnalyticsService> service) {
     Get().gameAnalytics = std::move(service);
 }
 
+void Services::SetAds(std::unique_ptr<AdsService> service) {
+    Get().ads = std::move(service);
+}
+
 void Services::Flush() {
     Registry& r = Get();
+    if (auto* house = dynamic_cast<HouseAdsService*>(r.ads.get()))
+        house->Flush();
     if (r.analytics)
         r.analytics->Flush();
     if (r.attribution)
@@ -104,6 +125,7 @@ void Services::Reset() {
     r.remoteConfig.reset();
     r.attribution.reset();
     r.gameAnalytics.reset();
+    r.ads.reset();
     r.quitHooked = false;
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "sdk/services/AdsService.h"
 #include "sdk/services/AnalyticsService.h"
 #include "sdk/services/AttributionService.h"
 #include "sdk/services/RemoteConfigService.h"
@@ -19,11 +20,14 @@ public:
     static RemoteConfigService& RemoteConfig();
     static AttributionService& Attribution();
     static GameAnalyticsService& GameAnalytics();
+    // The ad-mediation service: house ads unless a test set another.
+    static AdsService& Ads();
 
     static void SetAnalytics(std::unique_ptr<AnalyticsService> service);
     static void SetRemoteConfig(std::unique_ptr<RemoteConfigService> service);
     static void SetAttribution(std::unique_ptr<AttributionService> service);
     static void SetGameAnalytics(std::unique_ptr<GameAnalyticsService> service);
+    static void SetAds(std::unique_ptr<AdsService> service);
 
     // Makes logged events and records durable.
     static void Flush();

@@ -4,7 +4,9 @@
 #include <random>
 
 #include "engine/core/MainThread.h"
+#include "sdk/AdMobBanner.h"
 #include "sdk/FirebaseManager.h"
+#include "sdk/MediationManager.h"
 #include "sdk/NB_Settings.h"
 #include "sdk/SDKManager.h"
 #include "sdk/services/Services.h"
@@ -53,6 +55,8 @@ void ResetLayer() {
     NimbrelSDK::Services::Reset();
     NimbrelSDK::FirebaseManager::ResetForTesting();
     NimbrelSDK::SDKManager::ResetForTesting();
+    NimbrelSDK::MediationManager::ResetForTesting();
+    NimbrelSDK::AdMobBanner::ResetForTesting();
     NimbrelSDK::NB_Settings::Reset();
     engine::MainThread::Clear();
 }

@@ -1,0 +1,66 @@
+#include "sdk/AdMobBanner.h"
+
+#include <cstdio>
+
+#include "engine/app/App.h"
+#include "sdk/NB_Data.h"
+#include "sdk/NB_Settings.h"
+#include "sdk/NB_Utils.h"
+#include "sdk/services/Services.h"
+
+namespace NimbrelSDK {
+
+AdMobBanner::AdMobBanner() {
+    const auto& raw = NB_Settings::Current().raw;
+    auto position = raw.find("banner_position");
+    if (position != raw.end() && position->is_string() && position->get<std::string>() == "top")
+        _bannerPosition = BANNER_POSITION::TOP;
+    engine::App* app = engine::App::Current();
+    _random.Seed((app ? app->Config().seed : 1) ^ 0x9e3779b97f4a7c15ULL);
+}
+
+void AdMobBanner::ResetForTesting() {
+    NB_Singleton<AdMobBanner>::ResetForTesting();
+}
+
+std::string AdMobBanner::NewGuid() {
+    uint32_t w[4] = {_random.Next(), _random.Next(), _random.Next(), _random.Next()};
+    w[1] = (w[1] & 0xFFFF0FFFu) | 0x00004000u;  // version 4
+    w[2] = (w[2] & 0x3FFFFFFFu) | 0x80000000u;  // RFC 4122 variant
+    char text[40];
+    std::snprintf(text, sizeof(text), "%08x-%04x-%04x-%04x-%04x%08x", w[0], w[1] >> 16, w[1] & 0xFFFFu,
+                  w[2] >> 16, w[2] & 0xFFFFu, w[3]);
+    return text;
+}
+
+bool AdMobBanner::HasBanner() const {
+    return Services::Ads().HasCollapsibleBanner();
+}
+
+void AdMobBanner::LoadAd(BANNER_TYPE type, bool) {
+    if (!NB_Data::GetBoolData("show_collap_ad"))
+        return;
+    const BannerPosition position =
+        _bannerPosition == BANNER_POSITION::BOTTOM ? BannerPosition::Bottom : BannerPosition::Top;
+    _bannerType = type;
+    std::map<std::string, std::string> extras;
+    if (type == BANNER_TYPE::NORMAL)
+        extras["collapsible_request_id"] = NewGuid();
+    else
+        extras["collapsible"] = _bannerPosition == BANNER_POSITION::BOTTOM ? "bottom" : "top";
+    _lastExtras = extras;
+    // Nothing happens when the countdown ends; it only marks the banner's age.
+    _countDownReloadAd = static_cast<float>(NB_Data::GetIntData("time_reload_collap_ad"));
+    Services::Ads().LoadCollapsibleBanner(position, extras);
+}
+
+void AdMobBanner::Hide() {
+    Services::Ads().DestroyCollapsibleBanner();
+}
+
+void AdMobBanner::Update(float deltaTime) {
+    if (_countDownReloadAd >= 0)
+        _countDownReloadAd -= deltaTime;
+}
+
+}  // namespace NimbrelSDK

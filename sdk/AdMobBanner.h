@@ -1,0 +1,50 @@
+// The collapsible banner of the second ad network (shown by the house-ads
+// engine here). Screens and popups ask for it when they open; each request
+// replaces the banner's content with a freshly loaded ad. Nothing happens
+// while the remote switch "show_collap_ad" is off (the mediation banner is
+// used instead). Hide() destroys it; the next LoadAd creates it again.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/core/Random.h"
+#include "sdk/NB_Singleton.h"
+
+namespace NimbrelSDK {
+
+enum class BANNER_TYPE { NORMAL = 0, COLLAPSIBLE = 1 };
+enum class BANNER_POSITION { TOP = 0, BOTTOM = 1 };
+
+class AdMobBanner : public NB_Singleton<AdMobBanner> {
+public:
+    AdMobBanner();
+    const char* TypeName() const override { return "AdMobBanner"; }
+
+    // isAutoReloadAds is not used.
+    void LoadAd(BANNER_TYPE type, bool isAutoReloadAds = false);
+    void Hide();
+    void Show() { LoadAd(_bannerType, false); }
+
+    BANNER_TYPE BannerType() const { return _bannerType; }
+    bool HasBanner() const;
+    // The extras of the last request.
+    const std::map<std::string, std::string>& LastExtras() const { return _lastExtras; }
+    // Seconds left on the reload countdown; negative when none runs.
+    float ReloadCountdown() const { return _countDownReloadAd; }
+
+    void Update(float deltaTime) override;
+
+    static void ResetForTesting();
+
+private:
+    std::string NewGuid();
+
+    BANNER_POSITION _bannerPosition = BANNER_POSITION::BOTTOM;
+    BANNER_TYPE _bannerType = BANNER_TYPE::NORMAL;
+    std::map<std::string, std::string> _lastExtras;
+    float _countDownReloadAd = -1;
+    engine::Random _random;
+};
+
+}  // namespace NimbrelSDK

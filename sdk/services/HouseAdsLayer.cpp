@@ -1,0 +1,238 @@
+#include "sdk/services/HouseAdsLayer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/app/App.h"
+#include "engine/resources/Prefab.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace NimbrelSDK {
+namespace {
+
+std::string TwoDigits(int n) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "%02d", n);
+    return text;
+}
+
+// Real seconds of the last frame (card timers run while the game is paused).
+float RealDelta(float deltaTime) {
+    engine::App* app = engine::App::Current();
+    return app ? app->GetTime().unscaledDeltaTime : deltaTime;
+}
+
+}  // namespace
+
+HouseAdsLayer::HouseAdsLayer() : engine::Node("Ads") {
+    if (!_current)
+        _current = this;
+}
+
+HouseAdsLayer::~HouseAdsLayer() {
+    if (_current == this)
+        _current = nullptr;
+}
+
+void HouseAdsLayer::BindCard(engine::PrefabBinder& binder, const char* name, CardParts& parts) {
+    if (!binder.Bind(this, name, parts.root))
+        return;
+    binder.BindOptional(parts.root, "Backdrop", parts.backdrop);
+    binder.Bind(parts.root, "Portrait", parts.portrait);
+    binder.Bind(parts.root, "TxtSponsored", parts.sponsored);
+    binder.Bind(parts.root, "TxtProduct", parts.product);
+    binder.BindOptional(parts.root, "TxtLook", parts.look);
+    parts.root->SetActive(false);
+}
+
+void HouseAdsLayer::Bind(engine::PrefabBinder& binder) {
+    BindCard(binder, "Interstitial", _inter);
+    BindCard(binder, "Rewarded", _reward);
+    BindCard(binder, "Banner", _banner);
+    if (_inter.root) {
+        if (binder.Bind(_inter.root, "BtnClose", _interClose))
+            _interClose->AddListener([this] { CloseInterstitial(); });
+        if (binder.Bind(_inter.root, "BtnPlay", _interPlay))
+            _interPlay->AddListener([this] {
+                if (_interOnClick)
+                    _interOnClick();
+            });
+        binder.Bind(_inter.root, "TxtCloseIn", _interCloseIn);
+    }
+    if (_reward.root) {
+        if (binder.Bind(_reward.root, "BtnClose", _rewardClose))
+            _rewardClose->AddListener([this] { CloseRewarded(); });
+        binder.Bind(_reward.root, "Timer/Ring", _rewardRing);
+        binder.Bind(_reward.root, "Timer/TxtCount", _rewardCount);
+        binder.Bind(_reward.root, "TxtReward", _rewardText);
+    }
+    if (_banner.root) {
+        _bannerButton = dynamic_cast<engine::Button*>(_banner.root);
+        if (_bannerButton)
+            _bannerButton->AddListener([this] {
+                if (_bannerOnClick)
+                    _bannerOnClick();
+            });
+        binder.BindOptional(_banner.root, "Expanded", _bannerExpanded);
+        if (_bannerExpanded) {
+            binder.Bind(_bannerExpanded, "Picture", _bannerPicture);
+            if (binder.Bind(_bannerExpanded, "BtnCollapse", _bannerCollapse))
+                _bannerCollapse->AddListener([this] {
+                    _expanded = false;
+                    RefreshBanner();
+                });
+        }
+    }
+}
+
+void HouseAdsLayer::Fill(CardParts& parts, const Card& card) {
+    if (parts.backdrop)
+        parts.backdrop->SetSprite("Background/Scenery/Scenery" + TwoDigits(card.look));
+    if (parts.portrait)
+        parts.portrait->SetSprite("UI/Avatars/Avatar" + TwoDigits(card.look));
+    if (parts.look)
+        parts.look->SetText(card.lookName.empty() ? "New look!" : "The " + card.lookName + " look");
+    if (parts.sponsored)
+        parts.sponsored->SetText("Sponsored");
+    if (parts.product)
+        parts.product->SetText(card.productName);
+}
+
+void HouseAdsLayer::ShowInterstitial(const Card& card, double closeDelaySeconds,
+                                     std::function<void()> onClick, std::function<void()> onClose) {
+    if (!_inter.root)
+        return;
+    Fill(_inter, card);
+    _interOnClick = std::move(onClick);
+    _interOnClose = std::move(onClose);
+    _interCloseIn_s = closeDelaySeconds;
+    _interClose->SetActive(closeDelaySeconds <= 0);
+    _interCloseIn->SetActive(closeDelaySeconds > 0);
+    _interCloseIn->SetText(std::to_string(static_cast<int>(std::ceil(closeDelaySeconds))));
+    _inter.root->SetActive(true);
+    _inter.root->SetAsLastSibling();
+}
+
+void HouseAdsLayer::CloseInterstitial() {
+    if (!_inter.root || !_inter.root->ActiveSelf())
+        return;
+    _inter.root->SetActive(false);
+    auto onClose = std::move(_interOnClose);
+    _interOnClose = nullptr;
+    _interOnClick = nullptr;
+    if (onClose)
+        onClose();
+}
+
+void HouseAdsLayer::ShowRewarded(const Card& card, double seconds, std::function<void()> onReward,
+                                 std::function<void()> onClose, std::function<void()> onClick) {
+    if (!_reward.root)
+        return;
+    Fill(_reward, card);
+    _rewardOnReward = std::move(onReward);
+    _rewardOnClose = std::move(onClose);
+    _rewardOnClick = std::move(onClick);
+    _rewardedTotal = seconds;
+    _rewardedLeft = seconds;
+    _rewardPaid = false;
+    UpdateRewardedText();
+    _reward.root->SetActive(true);
+    _reward.root->SetAsLastSibling();
+}
+
+void HouseAdsLayer::UpdateRewardedText() {
+    const int count = static_cast<int>(std::ceil(_rewardedLeft));
+    _rewardCount->SetText(_rewardPaid ? "" : std::to_string(count));
+    _rewardRing->SetFillAmount(_rewardedTotal > 0 ? static_cast<float>(_rewardedLeft / _rewardedTotal)
+                                                  : 0.0f);
+    _rewardText->SetText(_rewardPaid
+                             ? "Reward earned! Close to collect"
+                             : "Reward in " + std::to_string(count) + (count == 1 ? " second" : " seconds"));
+}
+
+void HouseAdsLayer::CloseRewarded() {
+    if (!_reward.root || !_reward.root->ActiveSelf())
+        return;
+    _reward.root->SetActive(false);
+    auto onClose = std::move(_rewardOnClose);
+    _rewardOnClose = nullptr;
+    _rewardOnReward = nullptr;
+    _rewardOnClick = nullptr;
+    if (onClose)
+        onClose();
+}
+
+bool HouseAdsLayer::IsInterstitialOpen() const {
+    return _inter.root && _inter.root->ActiveSelf();
+}
+
+bool HouseAdsLayer::IsRewardedOpen() const {
+    return _reward.root && _reward.root->ActiveSelf();
+}
+
+void HouseAdsLayer::ShowBanner(BannerKind kind, const Card& card, bool expanded,
+                               std::function<void()> onClick) {
+    if (!_banner.root)
+        return;
+    Fill(_banner, card);
+    if (_bannerPicture)
+        _bannerPicture->SetSprite("Background/Scenery/Scenery" + TwoDigits(card.look));
+    (kind == BannerKind::Mediation ? _mediationBanner : _collapsibleBanner) = true;
+    if (kind == BannerKind::Collapsible)
+        _expanded = expanded;
+    _bannerOnClick = std::move(onClick);
+    RefreshBanner();
+}
+
+void HouseAdsLayer::HideBanner(BannerKind kind) {
+    (kind == BannerKind::Mediation ? _mediationBanner : _collapsibleBanner) = false;
+    if (kind == BannerKind::Collapsible)
+        _expanded = false;
+    RefreshBanner();
+}
+
+void HouseAdsLayer::RefreshBanner() {
+    if (!_banner.root)
+        return;
+    _banner.root->SetActive(_mediationBanner || _collapsibleBanner);
+    if (_bannerExpanded)
+        _bannerExpanded->SetActive(_collapsibleBanner && _expanded);
+}
+
+void HouseAdsLayer::CloseAll() {
+    for (CardParts* parts : {&_inter, &_reward, &_banner}) {
+        if (parts->root)
+            parts->root->SetActive(false);
+    }
+    _interOnClose = _interOnClick = nullptr;
+    _rewardOnClose = _rewardOnReward = _rewardOnClick = nullptr;
+    _bannerOnClick = nullptr;
+    _mediationBanner = _collapsibleBanner = _expanded = false;
+}
+
+void HouseAdsLayer::Update(float deltaTime) {
+    const float dt = RealDelta(deltaTime);
+    if (IsInterstitialOpen() && _interCloseIn_s > 0) {
+        _interCloseIn_s -= dt;
+        if (_interCloseIn_s <= 0) {
+            _interCloseIn->SetActive(false);
+            _interClose->SetActive(true);
+        } else {
+            _interCloseIn->SetText(std::to_string(static_cast<int>(std::ceil(_interCloseIn_s))));
+        }
+    }
+    if (IsRewardedOpen() && !_rewardPaid) {
+        _rewardedLeft = std::max(0.0, _rewardedLeft - dt);
+        if (_rewardedLeft <= 0) {
+            _rewardPaid = true;
+            if (auto onReward = _rewardOnReward)
+                onReward();
+        }
+        if (IsRewardedOpen())
+            UpdateRewardedText();
+    }
+}
+
+}  // namespace NimbrelSDK

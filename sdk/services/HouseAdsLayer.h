@@ -1,0 +1,107 @@
+// Where house ads appear: the scene's ad layer (Main/Ads) with its three
+// children built from prefabs, Interstitial, Rewarded and Banner. The layer
+// registers itself when it is created; the house-ads service finds it through
+// Current(). Card timers count real time, so ads run while the game is paused.
+//
+//   Interstitial  Backdrop, Card/Portrait, Card/TxtLook, TxtSponsored, TxtProduct, BtnPlay,
+//                 BtnClose (shown after the close delay), TxtCloseIn
+//   Rewarded      Backdrop, Card/Portrait, Card/TxtLook, TxtSponsored, TxtProduct,
+//                 Timer/Ring (radial fill), Timer/TxtCount, TxtReward, BtnClose (always there)
+//   Banner        Portrait, TxtSponsored, TxtProduct; Expanded (Picture, BtnCollapse) for the
+//                 collapsible banner's expanded form
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+class Button;
+class Image;
+class Text;
+}  // namespace engine
+
+namespace NimbrelSDK {
+
+class HouseAdsLayer : public engine::Node {
+public:
+    struct Card {
+        int look = 1;
+        std::string lookName;
+        std::string productName;
+    };
+    enum class BannerKind { Mediation, Collapsible };
+
+    HouseAdsLayer();
+    ~HouseAdsLayer() override;
+    const char* TypeName() const override { return "HouseAdsLayer"; }
+    static HouseAdsLayer* Current() { return _current; }
+
+    void ShowInterstitial(const Card& card, double closeDelaySeconds, std::function<void()> onClick,
+                          std::function<void()> onClose);
+    // onReward runs once when the countdown ends; onClose when the player closes the card.
+    void ShowRewarded(const Card& card, double seconds, std::function<void()> onReward,
+                      std::function<void()> onClose, std::function<void()> onClick);
+    void ShowBanner(BannerKind kind, const Card& card, bool expanded, std::function<void()> onClick);
+    void HideBanner(BannerKind kind);
+    // Takes every card and banner down without notices (the service is going away).
+    void CloseAll();
+
+    bool IsInterstitialOpen() const;
+    bool IsRewardedOpen() const;
+    double RewardedSecondsLeft() const { return _rewardedLeft; }
+
+    void Bind(engine::PrefabBinder& binder) override;
+    void Update(float deltaTime) override;
+
+private:
+    struct CardParts {
+        engine::Node* root = nullptr;
+        engine::Image* backdrop = nullptr;
+        engine::Image* portrait = nullptr;
+        engine::Text* look = nullptr;
+        engine::Text* sponsored = nullptr;
+        engine::Text* product = nullptr;
+    };
+    void BindCard(engine::PrefabBinder& binder, const char* name, CardParts& parts);
+    static void Fill(CardParts& parts, const Card& card);
+    void CloseInterstitial();
+    void CloseRewarded();
+    void RefreshBanner();
+    void UpdateRewardedText();
+
+    CardParts _inter;
+    engine::Button* _interClose = nullptr;
+    engine::Button* _interPlay = nullptr;
+    engine::Text* _interCloseIn = nullptr;
+    double _interCloseIn_s = 0;
+    std::function<void()> _interOnClose;
+    std::function<void()> _interOnClick;
+
+    CardParts _reward;
+    engine::Button* _rewardClose = nullptr;
+    engine::Image* _rewardRing = nullptr;
+    engine::Text* _rewardCount = nullptr;
+    engine::Text* _rewardText = nullptr;
+    double _rewardedTotal = 0;
+    double _rewardedLeft = 0;
+    bool _rewardPaid = false;
+    std::function<void()> _rewardOnReward;
+    std::function<void()> _rewardOnClose;
+    std::function<void()> _rewardOnClick;
+
+    CardParts _banner;
+    engine::Button* _bannerButton = nullptr;
+    engine::Node* _bannerExpanded = nullptr;
+    engine::Image* _bannerPicture = nullptr;
+    engine::Button* _bannerCollapse = nullptr;
+    bool _mediationBanner = false;
+    bool _collapsibleBanner = false;
+    bool _expanded = false;
+    std::function<void()> _bannerOnClick;
+
+    static inline HouseAdsLayer* _current = nullptr;
+};
+
+}  // namespace NimbrelSDK
