@@ -5,9 +5,9 @@
 // after the type; once any T is destroyed, Instance() returns null.
 #pragma once
 
-#include "sdk/SceneSingleton.h"
+#include "engine/scene/SceneSingleton.h"
 
 struct GameSingletonFamily;
 
 template <typename T>
-using Singleton = NimbrelSDK::SceneSingleton<T, GameSingletonFamily>;
+using Singleton = engine::SceneSingleton<T, GameSingletonFamily>;

@@ -1,9 +1,11 @@
 // Find-or-create scene singletons. Each concrete type T holds one registered
 // instance and a quit flag per Family (the service layer and the game keep
-// separate values):
+// separate values, see NB_Singleton and Singleton):
 //   - an instance registers itself when it is created (unless one is held);
 //   - Instance() returns the held one, else finds a T in the running scene,
 //     else creates a node named after the type under the scene root;
+//   - Existing() is the same lookup without the creating step, for reads
+//     that must not build anything;
 //   - destroying any T sets the quit flag, after which Instance() returns
 //     null, so nothing is re-created while the app shuts down.
 // Without a running App the created object is kept by the family itself.
@@ -21,7 +23,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
-namespace NimbrelSDK {
+namespace engine {
 
 namespace detail {
 
@@ -36,7 +38,7 @@ inline std::string UnqualifiedTypeName(const char* mangled) {
 }
 
 template <typename T>
-T* FindInTree(engine::Node* node) {
+T* FindInTree(Node* node) {
     if (!node)
         return nullptr;
     if (auto* match = dynamic_cast<T*>(node); match && !node->IsDestroyPending())
@@ -51,25 +53,30 @@ T* FindInTree(engine::Node* node) {
 }  // namespace detail
 
 template <typename T, typename Family>
-class SceneSingleton : public engine::Node {
+class SceneSingleton : public Node {
 public:
     static T* Instance() {
         if (_isQuit)
             return nullptr;
+        if (T* existing = Existing())
+            return existing;
+        auto created = std::make_unique<T>();
+        _instance = created.get();
+        if (App* app = App::Current()) {
+            app->GetScene().Root()->AddChild(std::move(created));
+        } else {
+            Detached().push_back(std::move(created));
+        }
+        return static_cast<T*>(_instance);
+    }
+    // The held instance, else one found in the running scene; never creates one.
+    static T* Existing() {
+        if (_isQuit)
+            return nullptr;
         if (!_instance) {
-            engine::App* app = engine::App::Current();
-            T* found = app ? detail::FindInTree<T>(app->GetScene().Root()) : nullptr;
-            if (found) {
+            App* app = App::Current();
+            if (T* found = app ? detail::FindInTree<T>(app->GetScene().Root()) : nullptr)
                 _instance = found;
-            } else {
-                auto created = std::make_unique<T>();
-                _instance = created.get();
-                if (app) {
-                    app->GetScene().Root()->AddChild(std::move(created));
-                } else {
-                    Detached().push_back(std::move(created));
-                }
-            }
         }
         return static_cast<T*>(_instance);
     }
@@ -87,7 +94,7 @@ public:
     }
 
 protected:
-    SceneSingleton() : engine::Node(SingletonTypeName()) {
+    SceneSingleton() : Node(SingletonTypeName()) {
         if (!_instance && !_isQuit)
             _instance = this;
     }
@@ -98,8 +105,8 @@ protected:
     }
 
 private:
-    static std::vector<std::unique_ptr<engine::Node>>& Detached() {
-        static std::vector<std::unique_ptr<engine::Node>> owned;
+    static std::vector<std::unique_ptr<Node>>& Detached() {
+        static std::vector<std::unique_ptr<Node>> owned;
         return owned;
     }
 
@@ -108,10 +115,4 @@ private:
     static inline bool _isQuit = false;
 };
 
-struct NB_SingletonFamily;
-
-// Base of the service layer's long-lived objects (FirebaseManager, SDKManager, ...).
-template <typename T>
-using NB_Singleton = SceneSingleton<T, NB_SingletonFamily>;
-
-}  // namespace NimbrelSDK
+}  // namespace engine
