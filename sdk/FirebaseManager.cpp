@@ -11,7 +11,6 @@
 #include "sdk/MediationManager.h"
 #include "sdk/NB_Data.h"
 #include "sdk/NB_Utils.h"
-#include "sdk/SDKManager.h"
 #include "sdk/services/RemoteConfigService.h"
 #include "sdk/services/SafeJson.h"
 #include "sdk/services/Services.h"
@@ -56,7 +55,7 @@ void FirebaseManager::ResetForTesting() {
     _isDoneRemote = false;
     _clock = nullptr;
     onFirebaseInitSuccess.clear();
-    decreaseTimeLoading = nullptr;
+    _decreaseTimeLoading = nullptr;
 }
 
 void FirebaseManager::LoadDefinitions() {
@@ -67,13 +66,7 @@ void FirebaseManager::LoadDefinitions() {
 }
 
 const RemoteConfigData* FirebaseManager::GetRemoteConfigData(const std::string& key) const {
-    if (!_remoteConfigData)
-        return nullptr;
-    for (const RemoteConfigData& definition : _remoteConfigData->Data()) {
-        if (definition.VariableName == key)
-            return &definition;
-    }
-    return nullptr;
+    return _remoteConfigData ? _remoteConfigData->Find(key) : nullptr;
 }
 
 void FirebaseManager::Init() {
@@ -109,7 +102,7 @@ void FirebaseManager::InitializeFirebase() {
     std::vector<std::string> pending;
     pending.swap(_listTempEventFirebase);
     for (const std::string& name : pending)
-        SDKManager::AddTrackingEvent(name);
+        LogEvent(name);
     Services::RemoteConfig().SetDefaults(
         {{"draw_theme", ConfigValue::Number(1, ConfigValue::Source::Default)}});
     Services::Analytics().SetSessionTimeout(SESSION_TIMEOUT_SECONDS);
@@ -144,7 +137,7 @@ void FirebaseManager::CheckMilestones() {
     const double elapsed = Now() - _milestoneStart;
     constexpr size_t count = sizeof(MILESTONES) / sizeof(MILESTONES[0]);
     while (_nextMilestone < count && elapsed >= MILESTONES[_nextMilestone].minutes * 60.0) {
-        SDKManager::AddTrackingEvent(std::string("session_") + MILESTONES[_nextMilestone].label);
+        LogEvent(std::string("session_") + MILESTONES[_nextMilestone].label);
         ++_nextMilestone;
     }
     if (_nextMilestone == count)
@@ -272,7 +265,7 @@ void FirebaseManager::CopyRemoteValues() {
 }
 
 void FirebaseManager::DecideLoadingScreen() {
-    auto decrease = decreaseTimeLoading;
+    auto decrease = _decreaseTimeLoading;
     if (!decrease)
         return;
     if (!NB_Data::GetBoolData("show_open_ads") ||

@@ -1,19 +1,35 @@
 #include "sdk/NB_Data.h"
 
+#include <optional>
+
+#include "engine/resources/Resources.h"
 #include "engine/storage/Prefs.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/NB_Config.h"
+#include "sdk/NB_RemoteConfig.h"
 #include "sdk/NB_Utils.h"
 
 namespace NimbrelSDK {
 namespace {
 
-const RemoteConfigData* Definition(const std::string& key) {
-    FirebaseManager* manager = FirebaseManager::Instance();
-    const RemoteConfigData* definition = manager ? manager->GetRemoteConfigData(key) : nullptr;
-    if (!definition)
+// The running manager's definitions; without one, the packaged asset read for
+// this lookup, so a read never builds the manager (or any node).
+std::optional<RemoteConfigData> Definition(const std::string& key) {
+    const RemoteConfigData* definition = nullptr;
+    std::optional<NB_RemoteConfig> asset;
+    if (FirebaseManager* manager = FirebaseManager::Existing()) {
+        definition = manager->GetRemoteConfigData(key);
+    } else if (engine::Resources* resources = engine::Resources::Current()) {
+        asset = NB_RemoteConfig::Load(*resources);
+        if (!asset)
+            NB_Utils::LogWarning("Remote Config not set");
+        definition = asset ? asset->Find(key) : nullptr;
+    }
+    if (!definition) {
         NB_Utils::LogWarning("Fetching Remote Config Data Key " + key + " not found");
-    return definition;
+        return std::nullopt;
+    }
+    return *definition;
 }
 
 engine::Prefs* Store() {
@@ -26,7 +42,7 @@ engine::Prefs* Store() {
 }  // namespace
 
 int NB_Data::GetIntData(const std::string& key) {
-    const RemoteConfigData* definition = Definition(key);
+    const std::optional<RemoteConfigData> definition = Definition(key);
     if (!definition)
         return 0;
     std::optional<int> fallback = NB_Utils::TryParseInt(definition->DefaultValue);
@@ -39,7 +55,7 @@ int NB_Data::GetIntData(const std::string& key) {
 }
 
 bool NB_Data::GetBoolData(const std::string& key) {
-    const RemoteConfigData* definition = Definition(key);
+    const std::optional<RemoteConfigData> definition = Definition(key);
     if (!definition)
         return false;
     const int fallback = NB_Utils::StringToBool(definition->DefaultValue) ? 1 : 0;
@@ -48,7 +64,7 @@ bool NB_Data::GetBoolData(const std::string& key) {
 }
 
 std::string NB_Data::GetStringData(const std::string& key) {
-    const RemoteConfigData* definition = Definition(key);
+    const std::optional<RemoteConfigData> definition = Definition(key);
     if (!definition)
         return std::string();
     engine::Prefs* prefs = Store();

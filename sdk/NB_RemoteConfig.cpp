@@ -111,4 +111,12 @@ std::optional<NB_RemoteConfig> NB_RemoteConfig::Load(engine::Resources& resource
     return config;
 }
 
+const RemoteConfigData* NB_RemoteConfig::Find(const std::string& key) const {
+    for (const RemoteConfigData& definition : _data) {
+        if (definition.VariableName == key)
+            return &definition;
+    }
+    return nullptr;
+}
+
 }  // namespace NimbrelSDK

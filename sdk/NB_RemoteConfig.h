@@ -24,6 +24,8 @@ public:
     explicit NB_RemoteConfig(std::vector<RemoteConfigData> data) : _data(std::move(data)) {}
 
     const std::vector<RemoteConfigData>& Data() const { return _data; }
+    // First definition whose VariableName equals key exactly; null when none.
+    const RemoteConfigData* Find(const std::string& key) const;
 
     // Entries that are not definitions are skipped and logged; defaults that do
     // not suit their type are logged and kept (the getters handle them).

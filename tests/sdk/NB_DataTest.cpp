@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "SdkTestSupport.h"
+#include "engine/app/App.h"
+#include "engine/scene/Scene.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/NB_Data.h"
 #include "sdk/NB_Utils.h"
@@ -90,6 +92,13 @@ TEST_F(NB_DataTest, LayerKeysHaveTheirDefaults) {
     EXPECT_EQ(Prefs().GetInt("af_inters_displayed_times"), 3);
     EXPECT_EQ(Prefs().GetInt("mediation_enable_ad", -1), 0);
     EXPECT_FALSE(NB_Data::MediationEnableAd());
+}
+
+TEST_F(NB_DataTest, ReadsCreateNothing) {
+    EXPECT_EQ(NB_Data::GetIntData("ads_interval"), 45);
+    EXPECT_EQ(NB_Data::GetStringData("nope"), "");
+    EXPECT_FALSE(NimbrelSDK::FirebaseManager::Exists());
+    EXPECT_EQ(engine::App::Current()->GetScene().Root()->Find("FirebaseManager"), nullptr);
 }
 
 class NB_DataWithoutAssetTest : public SdkTest {};
