@@ -54,7 +54,9 @@ public:
     static inline std::vector<std::function<void()>> onFirebaseInitSuccess;
     // Set by the boot flow while a loading screen exists (LoadingUI.DecreaseTimeLoading), cleared when
     // it goes; the copy step calls it to end loading when no app-open ad will.
-    static inline std::function<void(float timeAdd, bool ignoreCheck)> decreaseTimeLoading;
+    using DecreaseTimeLoading = std::function<void(float timeAdd, bool ignoreCheck)>;
+    static void SetDecreaseTimeLoading(DecreaseTimeLoading hook) { _decreaseTimeLoading = std::move(hook); }
+    static const DecreaseTimeLoading& GetDecreaseTimeLoading() { return _decreaseTimeLoading; }
     // The game clock (scaled seconds) the milestones run on; null restores the App's clock.
     static void SetClock(std::function<double()> clock);
 
@@ -93,6 +95,7 @@ private:
     static inline bool _isReady = false;
     static inline bool _isDoneRemote = false;
     static inline std::function<double()> _clock;
+    static inline DecreaseTimeLoading _decreaseTimeLoading;
 };
 
 }  // namespace NimbrelSDK

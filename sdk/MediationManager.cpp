@@ -40,7 +40,7 @@ void MediationManager::SetIsNewUserAOA(bool value) {
 
 void MediationManager::ResetForTesting() {
     NB_Singleton<MediationManager>::ResetForTesting();
-    IsLoadingComplete = false;
+    _isLoadingComplete = false;
     IsSkipResumeAds = false;
     _isShowingAds = false;
     onAdsStateChange.clear();

@@ -56,7 +56,8 @@ public:
     // When true, the next return to the foreground shows no resume ad.
     static inline bool IsSkipResumeAds = false;
     // Set when the first loading screen has finished or been declared complete.
-    static inline bool IsLoadingComplete = false;
+    static bool IsLoadingComplete() { return _isLoadingComplete; }
+    static void SetIsLoadingComplete(bool value) { _isLoadingComplete = value; }
     // Preference "isNewUserAOA" (default true): the player is still in the first run.
     static bool IsNewUserAOA();
     static void SetIsNewUserAOA(bool value);
@@ -113,6 +114,7 @@ private:
     bool _focusHooked = false;
 
     static inline bool _isShowingAds = false;
+    static inline bool _isLoadingComplete = false;
 };
 
 }  // namespace NimbrelSDK

@@ -21,7 +21,20 @@ void GameManager::Bind(engine::PrefabBinder& binder) {
         return;
     }
     binder.Bind(Parent(), "Transition", _transition);
-    binder.Bind(Parent(), "LoadingUI", _loadingUI);
+    if (binder.Bind(Parent(), "LoadingUI", _loadingUI))
+        WatchLoading(*_loadingUI);
+}
+
+void GameManager::WatchLoading(LoadingUI& loading) {
+    std::weak_ptr<void> life = LifeToken();
+    loading.onFinished.push_back([this, life] {
+        if (life.expired())
+            return;
+        SetIsDoneLoading(true);
+        UserData* user = UserData::Instance();
+        if (user && !user->IsShowTut())
+            SetFirstTouched();
+    });
 }
 
 void GameManager::OnEnable() {

@@ -39,6 +39,9 @@ public:
     void SetFirstTouched() { firstInteract = true; }
     bool IsDoneLoading() const { return _isDoneLoading; }
     void SetIsDoneLoading(bool done) { _isDoneLoading = done; }
+    // Subscribes to the cover's "finished" notice: loading done, and the first
+    // touch counted when the tutorial is already behind the player.
+    void WatchLoading(LoadingUI& loading);
 
     // Taps on the home doll (counted by the tab paging).
     int touchCount = 0;

@@ -4,26 +4,24 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/resources/Prefab.h"
-#include "game/data/UserData.h"
 #include "game/shell/ArtImage.h"
 #include "game/shell/AvatarRow.h"
-#include "game/shell/GameManager.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/MediationManager.h"
 
 LoadingUI::LoadingUI() : engine::Node("LoadingUI") {
     _instance = this;
     // The service layer ends loading through this hook when no app-open ad will.
-    NimbrelSDK::FirebaseManager::decreaseTimeLoading = [](float timeAdd, bool ignoreCheck) {
+    NimbrelSDK::FirebaseManager::SetDecreaseTimeLoading([](float timeAdd, bool ignoreCheck) {
         if (LoadingUI* loading = LoadingUI::Instance())
             loading->DecreaseTimeLoading(timeAdd, ignoreCheck);
-    };
+    });
 }
 
 LoadingUI::~LoadingUI() {
     if (_instance == this) {
         _instance = nullptr;
-        NimbrelSDK::FirebaseManager::decreaseTimeLoading = nullptr;
+        NimbrelSDK::FirebaseManager::SetDecreaseTimeLoading(nullptr);
     }
 }
 
@@ -54,9 +52,9 @@ void LoadingUI::DecreaseTimeLoading(float timeAdd, bool ignoreCheck) {
     if (_finished)
         return;
     if (!ignoreCheck) {
-        if (NimbrelSDK::MediationManager::IsLoadingComplete)
+        if (NimbrelSDK::MediationManager::IsLoadingComplete())
             return;
-        NimbrelSDK::MediationManager::IsLoadingComplete = true;
+        NimbrelSDK::MediationManager::SetIsLoadingComplete(true);
     }
     _loadingTime = _loadingTimeTracking + timeAdd;
     _isStart = true;
@@ -85,18 +83,18 @@ void LoadingUI::Update(float deltaTime) {
 
 void LoadingUI::Finish() {
     _finished = true;
-    NimbrelSDK::MediationManager::IsLoadingComplete = true;
+    NimbrelSDK::MediationManager::SetIsLoadingComplete(true);
     NimbrelSDK::MediationManager::SetIsNewUserAOA(false);
     IsLoadingComplete = true;
-    if (GameManager* manager = GameManager::Instance()) {
-        manager->SetIsDoneLoading(true);
-        UserData* user = UserData::Instance();
-        if (user && !user->IsShowTut())
-            manager->SetFirstTouched();
+    // A copy: a listener may subscribe or unsubscribe others.
+    auto listeners = onFinished;
+    for (const auto& listener : listeners) {
+        if (listener)
+            listener();
     }
     if (_instance == this) {
         _instance = nullptr;
-        NimbrelSDK::FirebaseManager::decreaseTimeLoading = nullptr;
+        NimbrelSDK::FirebaseManager::SetDecreaseTimeLoading(nullptr);
     }
     Destroy();
 }

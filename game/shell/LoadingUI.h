@@ -9,10 +9,13 @@
 //   app-open ad failed / opened / closed   3 / 0 / 1
 //   consent information received    IsStart = false (the bar freezes)
 //   consent form dismissed          DecreaseTimeLoading(10, ignoreCheck = true)
+// Whoever must know the cover is done subscribes to onFinished; the cover
+// itself knows none of them.
 // Without ignoreCheck only the first call counts: it consumes the ad layer's
 // loading-complete flag.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/render/Sprite.h"
@@ -41,6 +44,9 @@ public:
     bool IsStart() const { return _isStart; }
     void SetIsStart(bool isStart) { _isStart = isStart; }
     bool IsLoadingComplete = false;
+    // The "finished" notice: raised once when the bar is full, just before the
+    // cover removes itself (GameManager marks loading done here).
+    std::vector<std::function<void()>> onFinished;
     float LoadingTime() const { return _loadingTime; }
     float LoadingTimeTracking() const { return _loadingTimeTracking; }
 

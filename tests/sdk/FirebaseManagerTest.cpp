@@ -224,7 +224,7 @@ TEST_F(FirebaseManagerTest, LoadingScreenEndsEarlyOnlyWhenNoAppOpenAdWillShow) {
                                 {"show_open_ads_first_open", ConfigValue::Bool(c.showOnFirstOpen)},
                             })};
         std::vector<std::pair<float, bool>> calls;
-        FirebaseManager::decreaseTimeLoading = [&](float t, bool ignore) { calls.emplace_back(t, ignore); };
+        FirebaseManager::SetDecreaseTimeLoading([&](float t, bool ignore) { calls.emplace_back(t, ignore); });
         manager->FetchDataAsync();
         Drain();
         if (c.decreased) {
@@ -234,7 +234,7 @@ TEST_F(FirebaseManagerTest, LoadingScreenEndsEarlyOnlyWhenNoAppOpenAdWillShow) {
         }
     }
     // No loading screen: nothing to tell, and the pipeline still completes.
-    FirebaseManager::decreaseTimeLoading = nullptr;
+    FirebaseManager::SetDecreaseTimeLoading(nullptr);
     remote->outcomes = {Outcome::Success({}),
                         Outcome::Success({{"show_open_ads", ConfigValue::Bool(false)}})};
     manager->FetchDataAsync();

@@ -92,7 +92,7 @@ TEST_F(LoadingUITest, EarlyEndEventsMoveTheEndAsTheTableSays) {
     };
     for (const LoadingCase& c : cases) {
         SCOPED_TRACE(c.what);
-        NimbrelSDK::MediationManager::IsLoadingComplete = false;
+        NimbrelSDK::MediationManager::SetIsLoadingComplete(false);
         _platform.networkReachable = c.network;
         auto loading = std::make_unique<LoadingUI>();
         loading->LoadingScreen();
@@ -107,35 +107,38 @@ TEST_F(LoadingUITest, FinishingSetsTheFlagsAndRemovesTheCover) {
     UserData::Instance()->SetIsShowTut(false);
     GameManager* manager = GameManager::Instance();
     auto loading = std::make_unique<LoadingUI>();
+    manager->WatchLoading(*loading);
     EXPECT_EQ(LoadingUI::Instance(), loading.get());
-    ASSERT_TRUE(NimbrelSDK::FirebaseManager::decreaseTimeLoading);
+    ASSERT_TRUE(NimbrelSDK::FirebaseManager::GetDecreaseTimeLoading());
     loading->LoadingScreen();
     EXPECT_TRUE(NimbrelSDK::MediationManager::IsNewUserAOA());
     RunUntilFinished(*loading, {});
     EXPECT_TRUE(loading->IsLoadingComplete);
-    EXPECT_TRUE(NimbrelSDK::MediationManager::IsLoadingComplete);
+    EXPECT_TRUE(NimbrelSDK::MediationManager::IsLoadingComplete());
     EXPECT_FALSE(NimbrelSDK::MediationManager::IsNewUserAOA());
     EXPECT_TRUE(manager->IsDoneLoading());
     EXPECT_TRUE(manager->firstInteract);
     EXPECT_EQ(LoadingUI::Instance(), nullptr);
     // The service layer's hook is gone with the cover, so late remote answers touch nothing.
-    EXPECT_FALSE(NimbrelSDK::FirebaseManager::decreaseTimeLoading);
+    EXPECT_FALSE(NimbrelSDK::FirebaseManager::GetDecreaseTimeLoading());
 }
 
 TEST_F(LoadingUITest, TutorialStillToShowLeavesFirstInteractionUnset) {
     GameManager* manager = GameManager::Instance();
     auto loading = std::make_unique<LoadingUI>();
+    manager->WatchLoading(*loading);
     loading->LoadingScreen();
     RunUntilFinished(*loading, {});
+    EXPECT_TRUE(manager->IsDoneLoading());
     EXPECT_FALSE(manager->firstInteract);
 }
 
 TEST_F(LoadingUITest, ServiceLayerHookShortensTheLiveCover) {
     auto loading = std::make_unique<LoadingUI>();
     loading->LoadingScreen();
-    RunUntilFinished(*loading,
-                     {{2.0f, [](LoadingUI&) { NimbrelSDK::FirebaseManager::decreaseTimeLoading(3, false); }}},
-                     4.0f);
+    RunUntilFinished(
+        *loading,
+        {{2.0f, [](LoadingUI&) { NimbrelSDK::FirebaseManager::GetDecreaseTimeLoading()(3, false); }}}, 4.0f);
     EXPECT_FALSE(loading->IsLoadingComplete);
     const float end = RunUntilFinished(*loading, {});
     EXPECT_NEAR(end, 1.0f, kDt * 1.5f);  // 5 s in all
