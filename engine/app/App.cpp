@@ -6,9 +6,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/RecordingDevice.h"
@@ -16,6 +16,7 @@
 #include "engine/resources/Prefab.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/StorageFiles.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
@@ -112,8 +113,8 @@ bool App::Init() {
         _device = std::make_unique<SdlRenderDevice>(_renderer, _screenWidth, _screenHeight);
     } else {
         _window =
-            SDL_CreateWindow("Doll Atelier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _screenWidth,
-                             _screenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            SDL_CreateWindow(_config.productName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             _screenWidth, _screenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!_window) {
             LOG_ERROR(kTag, "window failed: %s", SDL_GetError());
             return false;
@@ -140,20 +141,26 @@ bool App::Init() {
     }
     _dataDir = _config.dataDir;
     if (_dataDir.empty()) {
-        char* pref = SDL_GetPrefPath("DollAtelier", "DollAtelier");
-        if (pref) {
-            _dataDir = pref;
-            SDL_free(pref);
+        // The platform's folder for this product; the names come from the game's settings.
+        if (_config.productName.empty()) {
+            LOG_ERROR(kTag, "no data folder: neither --data-dir nor a product name is set");
+            return false;
         }
+        char* pref = SDL_GetPrefPath(_config.packageId.c_str(), _config.productName.c_str());
+        if (!pref) {
+            LOG_ERROR(kTag, "no data folder for '%s': %s", _config.productName.c_str(), SDL_GetError());
+            return false;
+        }
+        _dataDir = pref;
+        SDL_free(pref);
     }
+    _dataDir = NormalisedFolder(_dataDir);
     std::error_code ec;
     std::filesystem::create_directories(_dataDir, ec);
     if (ec) {
         LOG_ERROR(kTag, "data folder '%s' cannot be created: %s", _dataDir.c_str(), ec.message().c_str());
         return false;
     }
-    if (!_dataDir.empty() && _dataDir.back() == '/')
-        _dataDir.pop_back();
 
     _resources = std::make_unique<Resources>(_assetDir, _device.get());
     Resources::SetCurrent(_resources.get());

@@ -24,6 +24,10 @@ struct AppConfig {
     std::string remoteConfig;   // URL or file path overriding the setting
     std::string ads = "house";  // how house ads fill: "house", "fill" or "nofill"
     bool realTime = false;      // headless runs use the virtual clock unless this is set
+    // From the game's settings, not the command line: they name the window and,
+    // without a data folder, the platform's preference folder.
+    std::string productName;
+    std::string packageId;
 
     // Parses argv. On a bad flag returns nullopt and fills *error.
     static std::optional<AppConfig> FromArgs(const std::vector<std::string>& args, std::string* error);

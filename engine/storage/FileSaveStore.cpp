@@ -23,9 +23,7 @@ bool PathExists(const std::string& path) {
 }  // namespace
 
 FileSaveStore::FileSaveStore(std::string folder, WriteHook beforeWrite)
-    : _folder(std::move(folder)), _beforeWrite(std::move(beforeWrite)) {
-    while (_folder.size() > 1 && _folder.back() == '/')
-        _folder.pop_back();
+    : _folder(NormalisedFolder(std::move(folder))), _beforeWrite(std::move(beforeWrite)) {
     _writer = std::thread(&FileSaveStore::WriterLoop, this);
 }
 

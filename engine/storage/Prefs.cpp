@@ -1,6 +1,7 @@
 #include "engine/storage/Prefs.h"
 
 #include "engine/storage/SqlitePrefs.h"
+#include "engine/storage/StorageFiles.h"
 
 namespace engine {
 namespace {
@@ -15,10 +16,7 @@ void Prefs::SetCurrent(Prefs* prefs) {
 }
 
 std::unique_ptr<Prefs> Prefs::Open(const std::string& dataDir) {
-    std::string folder = dataDir.empty() ? "." : dataDir;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return std::make_unique<SqlitePrefs>(folder + "/prefs.sqlite");
+    return std::make_unique<SqlitePrefs>(NormalisedFolder(dataDir) + "/prefs.sqlite");
 }
 
 std::unique_ptr<Prefs> Prefs::InMemory() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/FileSaveStore.h"
+#include "engine/storage/StorageFiles.h"
 
 namespace engine {
 namespace {
@@ -18,7 +19,7 @@ void SaveStore::SetCurrent(SaveStore* store) {
 }
 
 std::unique_ptr<SaveStore> SaveStore::Open(const std::string& dataDir) {
-    std::string folder = dataDir.empty() ? "." : dataDir;
+    const std::string folder = NormalisedFolder(dataDir);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec)

@@ -20,6 +20,14 @@ bool PathExists(const std::string& path) {
 
 }  // namespace
 
+std::string NormalisedFolder(std::string folder) {
+    if (folder.empty())
+        return ".";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 std::string FileTimeStamp() {
     std::time_t now = std::time(nullptr);
     std::tm utc{};

@@ -15,6 +15,10 @@ namespace engine {
 // parses recursively, so deeper input is refused before it reaches it.
 constexpr int kMaxStoredJsonDepth = 64;
 
+// The one rule for a data folder's spelling: empty is the working folder
+// ("."), and trailing slashes go (the root stays "/").
+std::string NormalisedFolder(std::string folder);
+
 // UTC time as "20250102T030405Z", for names of files kept aside.
 std::string FileTimeStamp();
 

@@ -122,6 +122,22 @@ TEST(SaveStoreQueue, TextThatIsNotUtf8IsSavedNotFatal) {
     EXPECT_EQ((*onDisk)["name"], "Ann\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+// App, preference store and save store all spell a data folder this one way.
+TEST(DataFolder, OneSpellingForEveryStore) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "."},
+        {"/", "/"},
+        {"//", "/"},
+        {"/tmp/data", "/tmp/data"},
+        {"/tmp/data/", "/tmp/data"},
+        {"/tmp/data///", "/tmp/data"},
+        {"rel/dir/", "rel/dir"},
+        {".", "."},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(engine::NormalisedFolder(in), out) << "'" << in << "'";
+}
+
 TEST(SaveStoreNames, NamesThatAreNotPlainFileNamesAreRefused) {
     TempFolder dir;
     std::filesystem::create_directories(dir.File("data"));
