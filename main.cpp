@@ -1,11 +1,9 @@
-// Doll Atelier: parses the command line and hands over to the engine's App.
+// Doll Atelier: parses the command line and hands over to the game's Boot.
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "engine/app/App.h"
-#include "engine/testing/Runner.h"
-#include "game/GameSetup.h"
+#include "game/Boot.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,6 +17,5 @@ int main(int argc, char** argv) {
     }
     if (config->assetDir.empty())
         config->assetDir = DOLL_ASSET_DIR;
-    RegisterGameTypes();
-    return engine::RunApp(*config, config->scene.empty() ? GameMainSceneName() : config->scene);
+    return Boot(*config);
 }

@@ -14,7 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/testing/GameDriver.h"
-#include "game/GameSetup.h"
+#include "game/Boot.h"
 #include "game/shell/GameBoot.h"
 
 namespace {

@@ -74,15 +74,23 @@ const NB_Settings& NB_Settings::Current() {
     auto& loaded = Loaded();
     if (!loaded) {
         engine::Resources* resources = engine::Resources::Current();
-        if (resources && resources->Exists(RESOURCE_PATH)) {
-            auto document = resources->LoadJson(RESOURCE_PATH);
-            loaded = document ? FromJson(*document) : NB_Settings{};
+        if (resources) {
+            loaded = Load(*resources);
         } else {
             NB_Utils::LogWarning("settings not found; using defaults");
             loaded = NB_Settings{};
         }
     }
     return *loaded;
+}
+
+NB_Settings NB_Settings::Load(engine::Resources& resources) {
+    if (!resources.Exists(RESOURCE_PATH)) {
+        NB_Utils::LogWarning("settings not found; using defaults");
+        return NB_Settings{};
+    }
+    auto document = resources.LoadJson(RESOURCE_PATH);
+    return document ? FromJson(*document) : NB_Settings{};
 }
 
 void NB_Settings::SetCurrent(NB_Settings settings) {

@@ -45,6 +45,8 @@ struct NB_Settings {
     // Fields missing from the document keep the defaults above; wrong types are logged.
     static NB_Settings FromJson(const nlohmann::json& document);
 
+    // The settings in `resources` (defaults, with a warning, when the resource is missing).
+    static NB_Settings Load(engine::Resources& resources);
     // The settings in use: loaded from the current Resources on first use
     // (defaults, with a warning, when the resource is missing).
     static const NB_Settings& Current();

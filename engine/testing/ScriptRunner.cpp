@@ -118,6 +118,16 @@ void ScriptRunner::Attach(App& app) {
     app.AddPostDrawListener([this, &app] { AfterDraw(app); });
 }
 
+int ScriptRunner::RunOn(App& app) {
+    Attach(app);
+    const int status = app.Run();
+    if (!_finished) {
+        std::fprintf(stderr, "script did not finish within the frame limit\n");
+        return 1;
+    }
+    return status;
+}
+
 void ScriptRunner::AfterDraw(App& app) {
     if (_pendingScreenshot.empty())
         return;

@@ -31,6 +31,9 @@ public:
 
     // Hooks the runner into the App's frames; the App quits when the script ends or fails.
     void Attach(App& app);
+    // Attaches and runs the App's frames; the exit status, 1 (with a message on
+    // stderr) when the script did not finish within the frame limit.
+    int RunOn(App& app);
     // Runs steps whose time has come; called once a frame after the scene update.
     void Tick(App& app, float dt);
 

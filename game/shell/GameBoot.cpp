@@ -5,17 +5,15 @@
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
-#include "engine/platform/DesktopPlatform.h"
 #include "engine/resources/Prefab.h"
 #include "engine/scene/Scene.h"
-#include "engine/storage/Prefs.h"
-#include "engine/storage/SaveStore.h"
 #include "game/data/DataCenter.h"
 #include "game/data/EventManager.h"
 #include "game/data/UserData.h"
 #include "game/data/WaifuHelper.h"
 #include "game/doll/GamePlay.h"
 #include "game/shell/ArtImage.h"
+#include "game/shell/BootContext.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Home.h"
 #include "game/shell/LoadingUI.h"
@@ -37,69 +35,10 @@ namespace {
 
 constexpr const char* kTag = "GameBoot";
 
-// What the boot opened for this App (tests that set their own keep them).
-struct OpenedStores {
-    std::unique_ptr<engine::Prefs> prefs;
-    std::unique_ptr<engine::SaveStore> saves;
-    std::unique_ptr<engine::Platform> platform;
-};
-
-OpenedStores& Opened() {
-    static OpenedStores stores;
-    return stores;
-}
-
-void OpenStores(engine::App& app) {
-    OpenedStores& opened = Opened();
-    if (!engine::Prefs::Current()) {
-        opened.prefs = engine::Prefs::Open(app.DataDir());
-        engine::Prefs::SetCurrent(opened.prefs.get());
-    }
-    if (!engine::SaveStore::Current()) {
-        opened.saves = engine::SaveStore::Open(app.DataDir());
-        engine::SaveStore::SetCurrent(opened.saves.get());
-    }
-    if (!engine::Platform::Current()) {
-        const NimbrelSDK::NB_Settings& settings = NimbrelSDK::NB_Settings::Current();
-        engine::DesktopPlatformSettings platformSettings;
-        platformSettings.dataFolder = app.DataDir();
-        platformSettings.productName = settings.productName;
-        platformSettings.appVersion = settings.version;
-        opened.platform = std::make_unique<engine::DesktopPlatform>(platformSettings);
-        engine::Platform::SetCurrent(opened.platform.get());
-    }
-    // A paused app may be killed without another word: everything written so far goes to disk now.
-    app.AddPauseListener([](bool paused) {
-        if (!paused)
-            return;
-        if (engine::Prefs* prefs = engine::Prefs::Current())
-            prefs->Save();
-        if (engine::SaveStore* saves = engine::SaveStore::Current())
-            saves->Flush();
-    });
-    app.AddQuitListener([] {
-        OpenedStores& stores = Opened();
-        if (engine::Prefs* prefs = engine::Prefs::Current())
-            prefs->Save();
-        if (engine::SaveStore* saves = engine::SaveStore::Current())
-            saves->Flush();
-        // The scene still runs its destructors after this; the profile then reads an in-memory store.
-        if (stores.prefs && engine::Prefs::Current() == stores.prefs.get())
-            engine::Prefs::SetCurrent(nullptr);
-        if (stores.saves && engine::SaveStore::Current() == stores.saves.get())
-            engine::SaveStore::SetCurrent(nullptr);
-        if (stores.platform && engine::Platform::Current() == stores.platform.get())
-            engine::Platform::SetCurrent(nullptr);
-        stores.prefs.reset();
-        stores.saves.reset();
-        stores.platform.reset();
-    });
-}
-
 }  // namespace
 
 bool GameBoot::BuildMainScene(engine::App& app) {
-    OpenStores(app);
+    BootContext::Open(app);
     std::string error;
     std::unique_ptr<engine::Node> root = engine::Prefab::Instantiate(MAIN_SCENE, &error);
     if (!root) {

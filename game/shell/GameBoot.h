@@ -1,7 +1,7 @@
-// Builds the game's main scene: opens the preference store, the save store
-// and the platform for the App's data folder (unless tests set their own),
-// then instantiates the "Main" prefab. The stores are flushed and closed when
-// the App quits.
+// Builds the game's main scene: opens the boot context for the App (the
+// preference store, the save store and the platform for its data folder,
+// unless tests set their own; see BootContext), then instantiates the "Main"
+// prefab.
 #pragma once
 
 namespace engine {

@@ -11,7 +11,7 @@
 #include "engine/storage/Prefs.h"
 #include "engine/storage/SaveStore.h"
 #include "engine/testing/GameDriver.h"
-#include "game/GameSetup.h"
+#include "game/Boot.h"
 #include "game/shell/GameBoot.h"
 
 namespace {

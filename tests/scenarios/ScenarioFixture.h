@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/testing/GameDriver.h"
-#include "game/GameSetup.h"
+#include "game/Boot.h"
 #include "game/shell/GameBoot.h"
 
 namespace scenario {

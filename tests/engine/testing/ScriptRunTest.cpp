@@ -9,10 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "engine/app/App.h"
 #include "engine/render/Png.h"
 #include "engine/samples/Samples.h"
 #include "engine/testing/GameDriver.h"
-#include "engine/testing/Runner.h"
+#include "engine/testing/ScriptRunner.h"
 #include "engine/ui/Widgets.h"
 
 namespace fs = std::filesystem;
@@ -47,9 +48,23 @@ protected:
         config.script = (dir / "steps.json").string();
         config.screenshotsDir = (dir / "shots").string();
         testing::internal::CaptureStderr();
-        int status = RunApp(config, "WidgetGallery");
+        int status = RunGallery(config);
         stderrText = testing::internal::GetCapturedStderr();
         return status;
+    }
+    // As the binary runs a script: a bad script stops first, then the scene and its frames.
+    static int RunGallery(const AppConfig& config) {
+        std::string error;
+        std::unique_ptr<ScriptRunner> script =
+            ScriptRunner::FromFile(config.script, config.screenshotsDir, &error);
+        if (!script) {
+            std::fprintf(stderr, "dollatelier: %s\n", error.c_str());
+            return 2;
+        }
+        App app(config);
+        if (!app.Init() || !app.LoadScene("WidgetGallery"))
+            return 1;
+        return script->RunOn(app);
     }
     std::optional<PixelBuffer> Shot(const std::string& name) {
         std::ifstream in(dir / "shots" / name, std::ios::binary);

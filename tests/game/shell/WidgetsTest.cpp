@@ -11,7 +11,7 @@
 #include "engine/platform/FakePlatform.h"
 #include "engine/resources/Prefab.h"
 #include "engine/tween/Tweens.h"
-#include "game/GameSetup.h"
+#include "game/Boot.h"
 #include "game/data/UserData.h"
 #include "game/shell/SFXManager.h"
 #include "game/shell/SwitchButton.h"

@@ -1,0 +1,50 @@
+#include "game/Boot.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/app/App.h"
+#include "engine/resources/Resources.h"
+#include "engine/samples/Samples.h"
+#include "engine/testing/ScriptRunner.h"
+#include "engine/ui/Widgets.h"
+#include "game/shell/GameBoot.h"
+#include "sdk/NB_Settings.h"
+
+void RegisterGameTypes() {
+    engine::RegisterEngineTypes();
+    engine::RegisterSampleTypes();
+    GameBoot::RegisterTypes();
+    engine::App::RegisterScene(GameBoot::MAIN_SCENE, GameBoot::BuildMainScene);
+}
+
+std::string GameMainSceneName() {
+    return GameBoot::MAIN_SCENE;
+}
+
+int Boot(engine::AppConfig config) {
+    std::unique_ptr<engine::ScriptRunner> script;
+    if (!config.script.empty()) {
+        std::string error;
+        script = engine::ScriptRunner::FromFile(config.script, config.screenshotsDir, &error);
+        if (!script) {
+            std::fprintf(stderr, "dollatelier: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    {
+        // Read before the App opens anything: the settings name its window and data folder.
+        engine::Resources assets(config.assetDir, nullptr);
+        NimbrelSDK::NB_Settings settings = NimbrelSDK::NB_Settings::Load(assets);
+        config.productName = settings.productName;
+        config.packageId = settings.packageId;
+        NimbrelSDK::NB_Settings::SetCurrent(std::move(settings));
+    }
+    RegisterGameTypes();
+    engine::App app(config);
+    if (!app.Init())
+        return 1;
+    if (!app.LoadScene(config.scene.empty() ? GameMainSceneName() : config.scene))
+        return 1;
+    return script ? script->RunOn(app) : app.Run();
+}
