@@ -1,4 +1,5 @@
-# Runs the game binary headless over one step script in a fresh data folder.
+# Runs the game binary headless over one step script in a fresh data folder
+# (under EMULATOR, qemu-user, when the binary was cross built).
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/data ${OUT}/shots)
 # A script may name the scene it drives ("scene": "WidgetGallery"); the game's own otherwise.
@@ -9,7 +10,7 @@ if(NOT no_scene)
   set(scene_args --scene ${scene})
 endif()
 execute_process(
-  COMMAND ${BIN} --headless --data-dir ${OUT}/data ${scene_args} --script ${SCRIPT} --screenshots ${OUT}/shots
+  COMMAND ${EMULATOR} ${BIN} --headless --data-dir ${OUT}/data ${scene_args} --script ${SCRIPT} --screenshots ${OUT}/shots
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "script ${SCRIPT} failed with status ${status}")

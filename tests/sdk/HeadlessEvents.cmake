@@ -1,5 +1,6 @@
 # Runs the game binary headless for a few minutes of game time in a fresh data
-# folder, with a local remote document, and checks the analytics log it leaves:
+# folder (under EMULATOR when cross built), with a local remote document, and
+# checks the analytics log it leaves:
 # every line one JSON object {"t", "session", "name", "params"} in that order,
 # and the start-up and first play-time events present.
 file(REMOVE_RECURSE ${OUT})
@@ -7,7 +8,7 @@ file(MAKE_DIRECTORY ${OUT}/data)
 file(WRITE ${OUT}/remote.json "{\"ads_interval\": 20, \"show_open_ads\": false}")
 # One second a frame: 150 frames pass the two-minute milestone.
 execute_process(
-  COMMAND ${BIN} --headless --fixed-dt 1 --frames 150 --data-dir ${OUT}/data --remote-config ${OUT}/remote.json
+  COMMAND ${EMULATOR} ${BIN} --headless --fixed-dt 1 --frames 150 --data-dir ${OUT}/data --remote-config ${OUT}/remote.json
   RESULT_VARIABLE status OUTPUT_FILE ${OUT}/run.log ERROR_FILE ${OUT}/run.log)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "headless run ended with status ${status} (log: ${OUT}/run.log)")

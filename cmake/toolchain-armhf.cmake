@@ -1,0 +1,6 @@
+# 32-bit ARM (the armeabi-v7a class of low-end phones): 32-bit pointers, size_t
+# and long, and an unsigned char. Use: cmake --toolchain cmake/toolchain-armhf.cmake
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(DOLL_CROSS_TRIPLE arm-linux-gnueabihf)
+set(DOLL_CROSS_EMULATOR qemu-arm-static)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-debian.cmake)

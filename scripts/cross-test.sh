@@ -1,0 +1,67 @@
+#!/bin/sh
+# Builds the game for a phone processor with Debian's cross compilers and runs
+# the test suite, and the game binary over the boot script, under qemu-user.
+#
+# usage: scripts/cross-test.sh arm64|armhf
+#   armhf: 32-bit ARM, as the low-end phones: 32-bit pointers, size_t and long.
+#   arm64: 64-bit ARM. Both have an unsigned char.
+# Environment:
+#   JOBS             parallel compile and test jobs (default: nproc)
+#   CROSS_BUILD_TYPE CMake build type of the cross build (default: RelWithDebInfo)
+#   HOST_BUILD_DIR   the native build whose tools bake the content (default: build)
+#
+# The content is baked on the build machine by the native tools (built here
+# if they are not yet), and the cross build runs on that asset folder.
+set -eu
+cd "$(dirname "$0")/.."
+
+arch=${1:-}
+case "$arch" in
+arm64) qemu=qemu-aarch64-static ;;
+armhf) qemu=qemu-arm-static ;;
+*)
+    echo "usage: $0 arm64|armhf" >&2
+    exit 2
+    ;;
+esac
+jobs=${JOBS:-$(nproc)}
+build_type=${CROSS_BUILD_TYPE:-RelWithDebInfo}
+host_dir=${HOST_BUILD_DIR:-build}
+cross_dir=build-$arch
+
+step_start=$(date +%s)
+step() {
+    now=$(date +%s)
+    echo "cross-test $arch: $1 ($((now - step_start)) s)"
+    step_start=$now
+}
+
+./scripts/install-deps.sh "$arch"
+step "packages ready"
+
+# Same configuration as `make build`, so a tree it made is reused as it is.
+cmake -S . -B "$host_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$host_dir" -j "$jobs" --target content_assets
+step "content baked by the native tools"
+
+cmake -S . -B "$cross_dir" -G Ninja --toolchain cmake/toolchain-$arch.cmake \
+    -DCMAKE_BUILD_TYPE="$build_type" -DDOLL_BUILD_BENCH=OFF \
+    -DDOLL_HOST_ASSET_DIR="$PWD/$host_dir/assets" > /dev/null
+cmake --build "$cross_dir" -j "$jobs"
+step "built for $arch ($build_type)"
+
+ctest --test-dir "$cross_dir" -j "$jobs" --output-on-failure
+step "tests passed under $qemu"
+
+# The game itself boots to home on the target's code, as CTest's script runs
+# also check; here it is said plainly, with its log kept.
+boot="$cross_dir/boot-run"
+rm -rf "$boot"
+mkdir -p "$boot/data"
+if ! "$qemu" "$cross_dir/dollatelier" --headless --data-dir "$boot/data" \
+    --script tests/scenarios/scripts/boot.json > "$boot/run.log" 2>&1; then
+    cat "$boot/run.log" >&2
+    echo "cross-test $arch: the game did not boot to home under $qemu (log: $boot/run.log)" >&2
+    exit 1
+fi
+step "the game boots to home under $qemu"
