@@ -1,6 +1,9 @@
 #include "game/data/GameClock.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 std::time_t GameClock::NowUtc() {
     return _now ? _now() : std::time(nullptr);
@@ -51,12 +54,15 @@ std::optional<std::time_t> GameClock::ParseTimeStamp(const std::string& text) {
     const int monthDays = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
     if (day < 1 || day > monthDays)
         return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    return timegm(&tm);
+    // Counted in 64 bits rather than through timegm: a 32-bit time_t (32-bit ARM phones) cannot
+    // hold a time past January 2038, and timegm's -1 for that is itself a valid time.
+    using namespace std::chrono;
+    const sys_days date = year_month_day{std::chrono::year{year}, std::chrono::month{unsigned(month)},
+                                         std::chrono::day{unsigned(day)}};
+    const int64_t seconds =
+        int64_t{date.time_since_epoch().count()} * 86400 + hour * 3600 + minute * 60 + second;
+    if (seconds < std::numeric_limits<std::time_t>::min() ||
+        seconds > std::numeric_limits<std::time_t>::max())
+        return std::nullopt;
+    return static_cast<std::time_t>(seconds);
 }

@@ -25,7 +25,8 @@ public:
     static void SetNowForTesting(std::function<std::time_t()> now);
 
     static std::string FormatTimeStamp(std::time_t utc);
-    // nullopt for anything that is not exactly a valid "MM/dd/yyyy HH:mm:ss".
+    // nullopt for anything that is not exactly a valid "MM/dd/yyyy HH:mm:ss", and for a time
+    // this device's time_t cannot hold (past 03:14:07 on 19 January 2038 where it is 32 bits).
     static std::optional<std::time_t> ParseTimeStamp(const std::string& text);
 
 private:

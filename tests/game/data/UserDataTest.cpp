@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "../GameTestSupport.h"
@@ -258,6 +260,7 @@ TEST(GameClockTimeStamps, FormatAndParseTheInvariantUtcForm) {
     EXPECT_EQ(GameClock::FormatTimeStamp(t), "02/29/2024 23:05:09");
     EXPECT_EQ(GameClock::ParseTimeStamp("02/29/2024 23:05:09"), t);
     EXPECT_EQ(GameClock::ParseTimeStamp("01/01/1970 00:00:00"), std::time_t{0});
+    EXPECT_EQ(GameClock::ParseTimeStamp("12/31/1969 23:59:59"), std::time_t{-1});
     const char* bad[] = {"",
                          "2/29/2024 23:05:09",
                          "02/29/2023 23:05:09",  // not a leap year
@@ -271,6 +274,30 @@ TEST(GameClockTimeStamps, FormatAndParseTheInvariantUtcForm) {
                          "ab/cd/efgh ij:kl:mn"};
     for (const char* text : bad)
         EXPECT_FALSE(GameClock::ParseTimeStamp(text).has_value()) << text;
+}
+
+// Where time_t is 32 bits (32-bit ARM) a stamp past January 2038 cannot be held: it is refused, not
+// wrapped or turned into timegm's -1 (which reads back as 1969).
+TEST(GameClockTimeStamps, StampsAroundTheEndOfA32BitClockParseExactlyOrAreRefused) {
+    const struct {
+        const char* text;
+        int64_t seconds;
+    } cases[] = {
+        {"01/19/2038 03:14:07", 2147483647},    {"01/19/2038 03:14:08", 2147483648},
+        {"12/13/1901 20:45:52", -2147483648LL}, {"12/13/1901 20:45:51", -2147483649LL},
+        {"12/31/9999 23:59:59", 253402300799},  {"01/01/0001 00:00:00", -62135596800},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = GameClock::ParseTimeStamp(c.text);
+        if (c.seconds < std::numeric_limits<std::time_t>::min() ||
+            c.seconds > std::numeric_limits<std::time_t>::max()) {
+            EXPECT_FALSE(parsed.has_value()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_EQ(int64_t{*parsed}, c.seconds) << c.text;
+        EXPECT_EQ(GameClock::FormatTimeStamp(*parsed), c.text);
+    }
 }
 
 }  // namespace
