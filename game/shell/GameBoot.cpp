@@ -11,6 +11,9 @@
 #include "game/data/EventManager.h"
 #include "game/data/UserData.h"
 #include "game/data/WaifuHelper.h"
+#include "game/doll/BackgroundController.h"
+#include "game/doll/BlinkEffect.h"
+#include "game/doll/DollController.h"
 #include "game/doll/GamePlay.h"
 #include "game/shell/ArtImage.h"
 #include "game/shell/BootContext.h"
@@ -63,6 +66,9 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<Transition>("Transition");
     Prefab::RegisterType<Home>("Home");
     Prefab::RegisterType<GamePlay>("GamePlay");
+    Prefab::RegisterType<DollController>("DollController");
+    Prefab::RegisterType<BackgroundController>("BackgroundController");
+    Prefab::RegisterType<BlinkEffect>("BlinkEffect");
     Prefab::RegisterType<Kurumi>("Kurumi");
     Prefab::RegisterType<Kurisu>("Kurisu");
     Prefab::RegisterType<Miku>("Miku");

@@ -1,6 +1,7 @@
 #include "game/shell/Home.h"
 
 #include "engine/resources/Prefab.h"
+#include "game/doll/DollController.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MainView.h"
 #include "game/shell/SFXManager.h"
@@ -30,6 +31,10 @@ void Home::Bind(engine::PrefabBinder& binder) {
         _btnBattle->AddListener([this] { OnBattle(); });
     if (binder.Bind(this, "BtnDressUp", _btnDressUp))
         _btnDressUp->AddListener([this] { OnDressUp(); });
+    if (binder.Bind(this, "Doll", _doll)) {
+        _doll->ResetSkin();
+        _doll->SetIdleAnim();
+    }
 }
 
 void Home::OnBattle() {
