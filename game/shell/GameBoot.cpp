@@ -14,6 +14,7 @@
 #include "game/doll/BackgroundController.h"
 #include "game/doll/BlinkEffect.h"
 #include "game/doll/DollController.h"
+#include "game/doll/DollLooks.h"
 #include "game/doll/GamePlay.h"
 #include "game/shell/ArtImage.h"
 #include "game/shell/BootContext.h"
@@ -69,6 +70,7 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<DollController>("DollController");
     Prefab::RegisterType<BackgroundController>("BackgroundController");
     Prefab::RegisterType<BlinkEffect>("BlinkEffect");
+    Prefab::RegisterType<DollLooks>("DollLooks");
     Prefab::RegisterType<Kurumi>("Kurumi");
     Prefab::RegisterType<Kurisu>("Kurisu");
     Prefab::RegisterType<Miku>("Miku");
