@@ -1,5 +1,8 @@
 #include "sdk/NB_Settings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/resources/Resources.h"
@@ -32,7 +35,30 @@ void Read(const nlohmann::json& document, const char* key, T& out) {
         NB_Utils::LogError(std::string("setting \"") + key + "\" has the wrong type; using the default");
         return;
     }
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // Compared wide: a cast first would wrap a huge value into range.
+        const bool inRange = it->is_number_unsigned()
+                                 ? it->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                                 : it->get<int64_t>() >= std::numeric_limits<T>::min() &&
+                                       it->get<int64_t>() <= std::numeric_limits<T>::max();
+        if (!inRange) {
+            NB_Utils::LogError(std::string("setting \"") + key + "\" is out of range; using the default");
+            return;
+        }
+    }
     out = it->get<T>();
+}
+
+// A duration in seconds, clamped into [lo, hi]: a zero timeout would fail
+// every fetch and a huge one would overflow the clock arithmetic.
+void ReadSeconds(const nlohmann::json& document, const char* key, double& out, double lo, double hi) {
+    Read(document, key, out);
+    const double read = out;
+    out = std::isnan(read) ? lo : std::clamp(read, lo, hi);
+    if (out != read) {
+        NB_Utils::LogWarning(std::string("setting \"") + key + "\" is outside " + std::to_string(lo) + ".." +
+                             std::to_string(hi) + " seconds; using " + std::to_string(out));
+    }
 }
 
 }  // namespace
@@ -52,12 +78,15 @@ NB_Settings NB_Settings::FromJson(const nlohmann::json& document) {
     Read(document, "analytics_enabled", s.analyticsEnabled);
     Read(document, "analytics_url", s.analyticsUrl);
     Read(document, "remote_config_url", s.remoteConfigUrl);
-    Read(document, "remote_config_min_fetch_interval_seconds", s.remoteConfigMinFetchIntervalSeconds);
-    Read(document, "http_connect_timeout_seconds", s.httpConnectTimeoutSeconds);
-    Read(document, "http_read_timeout_seconds", s.httpReadTimeoutSeconds);
-    Read(document, "http_total_timeout_seconds", s.httpTotalTimeoutSeconds);
-    Read(document, "analytics_upload_backoff_seconds", s.analyticsUploadBackoffSeconds);
-    Read(document, "analytics_upload_backoff_max_seconds", s.analyticsUploadBackoffMaxSeconds);
+    constexpr double kDay = 24 * 3600;
+    ReadSeconds(document, "remote_config_min_fetch_interval_seconds", s.remoteConfigMinFetchIntervalSeconds,
+                0, 7 * kDay);
+    ReadSeconds(document, "http_connect_timeout_seconds", s.httpConnectTimeoutSeconds, 0.1, 600);
+    ReadSeconds(document, "http_read_timeout_seconds", s.httpReadTimeoutSeconds, 0.1, 600);
+    ReadSeconds(document, "http_total_timeout_seconds", s.httpTotalTimeoutSeconds, 0.1, 3600);
+    ReadSeconds(document, "analytics_upload_backoff_seconds", s.analyticsUploadBackoffSeconds, 0.1, kDay);
+    ReadSeconds(document, "analytics_upload_backoff_max_seconds", s.analyticsUploadBackoffMaxSeconds, 0.1,
+                kDay);
     Read(document, "attribution_host_prefix", s.attributionHostPrefix);
     Read(document, "attribution_host", s.attributionHost);
     Read(document, "APP_KEY", s.APP_KEY);

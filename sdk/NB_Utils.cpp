@@ -1,5 +1,7 @@
 #include "sdk/NB_Utils.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <charconv>
 
@@ -46,6 +48,13 @@ std::optional<int> NB_Utils::TryParseInt(const std::string& s) {
 
 bool NB_Utils::StringToBool(const std::string& s) {
     return ToLower(s) == "true";
+}
+
+int64_t NB_Utils::SecondsToMillis(double seconds) {
+    constexpr double kMaxSeconds = 1000.0 * 365 * 24 * 3600;
+    if (!(seconds > 0))
+        return 0;
+    return static_cast<int64_t>(std::min(seconds, kMaxSeconds) * 1000.0);
 }
 
 }  // namespace NimbrelSDK

@@ -1,6 +1,7 @@
 // Small helpers of the service layer; every log line carries the SDK's tag.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,9 @@ public:
     static std::string ToLower(std::string s);
     // A decimal 32-bit integer with optional sign and surrounding spaces; nullopt otherwise.
     static std::optional<int> TryParseInt(const std::string& s);
+    // Seconds as whole milliseconds, clamped to [0, a thousand years] (NaN is 0):
+    // a duration from outside never overflows the cast or the clock arithmetic after it.
+    static int64_t SecondsToMillis(double seconds);
 };
 
 }  // namespace NimbrelSDK

@@ -53,8 +53,8 @@ bool ReadRange(const nlohmann::json& props, const char* key, ParticleEmitter::Ra
     auto it = props.find(key);
     if (it == props.end())
         return true;
-    if (it->is_number()) {
-        out.min = out.max = it->get<float>();
+    if (float v = 0; ReadNumber(*it, v)) {
+        out.min = out.max = v;
         return true;
     }
     Vec2 v;
@@ -257,12 +257,16 @@ void ParticleEmitter::ApplyProps(const nlohmann::json& props, PrefabContext& con
             context.Error("props.bursts must be a list of {time, count}");
         } else {
             for (const auto& b : *it) {
+                float time = 0;
                 if (!b.is_object() || !b.value("count", nlohmann::json()).is_number_integer() ||
-                    (b.contains("time") && !b["time"].is_number())) {
+                    (b.contains("time") && !ReadNumber(b["time"], time))) {
                     context.Error("props.bursts entries must be {time, count}");
                     continue;
                 }
-                bursts.push_back(Burst{b.value("time", 0.0f), std::max(0, b["count"].get<int>())});
+                // More than the pool holds is never emitted at once.
+                const int count =
+                    static_cast<int>(std::clamp<int64_t>(b["count"].get<int64_t>(), 0, kMaxPool));
+                bursts.push_back(Burst{time, count});
             }
         }
     }
@@ -272,8 +276,8 @@ void ParticleEmitter::ApplyProps(const nlohmann::json& props, PrefabContext& con
     spread = PropFloat(props, "spread", spread, context);
     radius = PropFloat(props, "radius", radius, context);
     if (auto it = props.find("gravity"); it != props.end()) {
-        if (it->is_number()) {
-            gravity = {0, it->get<float>()};
+        if (float g = 0; ReadNumber(*it, g)) {
+            gravity = {0, g};
         } else if (!ReadVec2(*it, gravity)) {
             context.Error("props.gravity must be a number or [x, y]");
         }

@@ -1,14 +1,27 @@
 #include "engine/resources/PrefabJson.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace engine {
 
-bool ReadVec2(const nlohmann::json& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+bool ReadNumber(const nlohmann::json& j, float& out) {
+    if (!j.is_number())
         return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
+    const double v = j.get<double>();
+    if (!(std::fabs(v) <= kMaxPrefabNumber))
+        return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool ReadVec2(const nlohmann::json& j, Vec2& out) {
+    Vec2 v;
+    if (!j.is_array() || j.size() != 2 || !ReadNumber(j[0], v.x) || !ReadNumber(j[1], v.y))
+        return false;
+    out = v;
     return true;
 }
 
@@ -30,12 +43,12 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
         return true;
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-        for (const auto& c : j) {
-            if (!c.is_number())
+        float c[4] = {0, 0, 0, 1};
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!ReadNumber(j[i], c[i]))
                 return false;
         }
-        out = Color{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-                    j.size() == 4 ? j[3].get<float>() : 1.0f};
+        out = Color{c[0], c[1], c[2], c[3]};
         return true;
     }
     return false;
@@ -66,9 +79,7 @@ void ReadNodeFields(const nlohmann::json& j, Node& node, PrefabContext& context)
                     continue;
                 }
                 if (key == "rotation") {
-                    if (value.is_number()) {
-                        rt.localRotation = value.get<float>();
-                    } else {
+                    if (!ReadNumber(value, rt.localRotation)) {
                         context.Error("rect.rotation must be a number");
                     }
                     continue;
@@ -96,11 +107,8 @@ void ReadNodeFields(const nlohmann::json& j, Node& node, PrefabContext& context)
         if (s.is_array() && s.size() == 4) {
             ok = true;
             for (size_t i = 0; i < 4; ++i) {
-                if (!s[i].is_number()) {
+                if (!ReadNumber(s[i], inset[i]))
                     ok = false;
-                } else {
-                    inset[i] = s[i].get<float>();
-                }
             }
         }
         if (!ok) {
@@ -122,15 +130,19 @@ void ReadNodeFields(const nlohmann::json& j, Node& node, PrefabContext& context)
         context.Error("'color' must be \"#RRGGBB[AA]\" or [r, g, b, a]");
     }
     if (j.contains("alpha")) {
-        if (j["alpha"].is_number()) {
-            node.alpha = j["alpha"].get<float>();
-        } else {
+        if (!ReadNumber(j["alpha"], node.alpha)) {
             context.Error("'alpha' must be a number");
         }
     }
 }
 
 namespace {
+std::string FormatNumber(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
 template <typename T, typename Check>
 T PropValue(const nlohmann::json& props, const char* key, T fallback, PrefabContext& context, Check check,
             const char* what) {
@@ -145,14 +157,49 @@ T PropValue(const nlohmann::json& props, const char* key, T fallback, PrefabCont
 }
 }  // namespace
 
+float PropFloatIn(const nlohmann::json& props, const char* key, float fallback, float lo, float hi,
+                  PrefabContext& context) {
+    auto it = props.find(key);
+    if (it == props.end())
+        return fallback;
+    float v = 0;
+    if (!ReadNumber(*it, v) || v < lo || v > hi) {
+        context.Error(std::string("props.") + key + " must be a number in " + FormatNumber(lo) + ".." +
+                      FormatNumber(hi));
+        return fallback;
+    }
+    return v;
+}
+
 float PropFloat(const nlohmann::json& props, const char* key, float fallback, PrefabContext& context) {
-    return PropValue<float>(
-        props, key, fallback, context, [](const auto& v) { return v.is_number(); }, "a number");
+    constexpr auto kMax = static_cast<float>(kMaxPrefabNumber);
+    return PropFloatIn(props, key, fallback, -kMax, kMax, context);
+}
+
+int PropIntIn(const nlohmann::json& props, const char* key, int fallback, int lo, int hi,
+              PrefabContext& context) {
+    auto it = props.find(key);
+    if (it == props.end())
+        return fallback;
+    // Compared as wide integers: a cast to int first would wrap a huge value into range.
+    auto inRange = [&](const nlohmann::json& v) {
+        if (v.is_number_unsigned()) {
+            const uint64_t u = v.get<uint64_t>();
+            return hi >= 0 && u <= static_cast<uint64_t>(hi) && static_cast<int64_t>(u) >= lo;
+        }
+        return v.is_number_integer() && v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
+    };
+    if (!inRange(*it)) {
+        context.Error(std::string("props.") + key + " must be an integer in " + std::to_string(lo) + ".." +
+                      std::to_string(hi));
+        return fallback;
+    }
+    return static_cast<int>(it->get<int64_t>());
 }
 
 int PropInt(const nlohmann::json& props, const char* key, int fallback, PrefabContext& context) {
-    return PropValue<int>(
-        props, key, fallback, context, [](const auto& v) { return v.is_number_integer(); }, "an integer");
+    constexpr auto kMax = static_cast<int>(kMaxPrefabNumber);
+    return PropIntIn(props, key, fallback, -kMax, kMax, context);
 }
 
 bool PropBool(const nlohmann::json& props, const char* key, bool fallback, PrefabContext& context) {

@@ -112,9 +112,10 @@ void LayoutGroup::ApplyProps(const nlohmann::json& props, PrefabContext& context
     if (props.contains("padding")) {
         const auto& p = props["padding"];
         bool ok = false;
-        if (p.is_array() && p.size() == 4 &&
-            std::all_of(p.begin(), p.end(), [](const auto& v) { return v.is_number(); })) {
-            padding = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>(), p[3].get<float>()};
+        float side[4] = {0, 0, 0, 0};
+        if (p.is_array() && p.size() == 4 && ReadNumber(p[0], side[0]) && ReadNumber(p[1], side[1]) &&
+            ReadNumber(p[2], side[2]) && ReadNumber(p[3], side[3])) {
+            padding = {side[0], side[1], side[2], side[3]};
             ok = true;
         } else if (p.is_object()) {
             padding.left = PropFloat(p, "left", padding.left, context);

@@ -115,8 +115,8 @@ Text::Text(std::string name) : Node(std::move(name)) {}
 Text::~Text() = default;
 
 void Text::SetBestFitRange(int minSize, int maxSize) {
-    _minSize = std::max(1, std::min(minSize, maxSize));
-    _maxSize = std::max(_minSize, std::max(minSize, maxSize));
+    _minSize = std::clamp(std::min(minSize, maxSize), 1, kMaxFontSize);
+    _maxSize = std::clamp(std::max(minSize, maxSize), _minSize, kMaxFontSize);
 }
 
 HorizontalAlign Text::HAlign() const {
@@ -297,15 +297,18 @@ bool Text::ParseAlignment(const std::string& s, Alignment& out) {
 
 void Text::ApplyProps(const nlohmann::json& props, PrefabContext& context) {
     _text = PropString(props, "text", _text, context);
+    // Sizes and the outline grow the raster with their square: bounded here, a
+    // typo cannot ask for gigabytes.
     auto size = [&](const char* key, int fallback) {
-        return static_cast<int>(std::lround(PropFloat(props, key, static_cast<float>(fallback), context)));
+        return static_cast<int>(std::lround(PropFloatIn(props, key, static_cast<float>(fallback), 1,
+                                                        static_cast<float>(kMaxFontSize), context)));
     };
     SetFontSize(size("fontSize", _fontSize));
     SetBestFitRange(size("minSize", _minSize), size("maxSize", _maxSize));
     _bold = PropBool(props, "bold", _bold, context);
     _wrap = PropBool(props, "wrap", _wrap, context);
     _bestFit = PropBool(props, "bestFit", _bestFit, context);
-    SetLineSpacing(PropFloat(props, "lineSpacing", _lineSpacing, context));
+    SetLineSpacing(PropFloatIn(props, "lineSpacing", _lineSpacing, 0, kMaxLineSpacing, context));
     _raycastTarget = PropBool(props, "raycastTarget", _raycastTarget, context);
     if (props.contains("alignment")) {
         std::string s = PropString(props, "alignment", "", context);
@@ -316,7 +319,7 @@ void Text::ApplyProps(const nlohmann::json& props, PrefabContext& context) {
     _shadowColor = PropColor(props, "shadowColor", _shadowColor, context);
     _shadowOffset = PropVec2(props, "shadowOffset", _shadowOffset, context);
     _outlineColor = PropColor(props, "outlineColor", _outlineColor, context);
-    _outlineWidth = std::max(0.0f, PropFloat(props, "outlineWidth", _outlineWidth, context));
+    _outlineWidth = PropFloatIn(props, "outlineWidth", _outlineWidth, 0, kMaxOutlineWidth, context);
 }
 
 }  // namespace engine

@@ -33,7 +33,7 @@ public:
 
     // Em size in canvas units (ignored while best fit is on).
     int FontSize() const { return _fontSize; }
-    void SetFontSize(int size) { _fontSize = std::max(1, size); }
+    void SetFontSize(int size) { _fontSize = std::clamp(size, 1, kMaxFontSize); }
     bool Bold() const { return _bold; }
     void SetBold(bool bold) { _bold = bold; }
     Alignment GetAlignment() const { return _alignment; }
@@ -49,7 +49,7 @@ public:
     void SetBestFitRange(int minSize, int maxSize);
     // Multiple of the font's line height.
     float LineSpacing() const { return _lineSpacing; }
-    void SetLineSpacing(float spacing) { _lineSpacing = std::max(0.0f, spacing); }
+    void SetLineSpacing(float spacing) { _lineSpacing = std::clamp(spacing, 0.0f, kMaxLineSpacing); }
 
     // Drop shadow: offset in canvas units (y-up); a clear colour turns it off.
     void SetShadow(Color shadowColor, Vec2 offset) {
@@ -59,7 +59,7 @@ public:
     // Outline around the glyphs, width in canvas units; 0 turns it off.
     void SetOutline(Color outlineColor, float width) {
         _outlineColor = outlineColor;
-        _outlineWidth = std::max(0.0f, width);
+        _outlineWidth = std::clamp(width, 0.0f, kMaxOutlineWidth);
     }
 
     bool RaycastTarget() const { return _raycastTarget; }
@@ -79,6 +79,10 @@ public:
     int RenderCount() const { return _renderCount; }
 
     void Draw(DrawContext& context) override;
+    // Bounds a prefab may set (canvas units; spacing in line heights).
+    static constexpr int kMaxFontSize = 512;
+    static constexpr float kMaxOutlineWidth = 64;
+    static constexpr float kMaxLineSpacing = 10;
     // text, fontSize, bold, alignment, wrap, bestFit, minSize, maxSize, lineSpacing,
     // shadowColor, shadowOffset, outlineColor, outlineWidth, raycastTarget.
     void ApplyProps(const nlohmann::json& props, PrefabContext& context) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -84,6 +85,27 @@ int MeasureSlice(TTF_Font* font, Script script, std::string_view slice) {
     if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0)
         return 0;
     return w;
+}
+
+// The longest start of `slice` (whole code points) that reaches `maxWidth`
+// pixels: the rest of a run lies beyond the raster and is not drawn. One code
+// point past the edge is kept so the glyph the edge cuts is still drawn.
+size_t VisiblePrefix(TTF_Font* font, Script script, std::string_view slice, int maxWidth) {
+    std::vector<size_t> ends;  // end of each code point
+    for (size_t i = 1; i <= slice.size(); ++i) {
+        if (i == slice.size() || (static_cast<unsigned char>(slice[i]) & 0xC0) != 0x80)
+            ends.push_back(i);
+    }
+    size_t lo = 0, hi = ends.size();  // the first `lo` code points fit; more than `hi` do not
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo + 1) / 2;
+        if (MeasureSlice(font, script, slice.substr(0, ends[mid - 1])) <= maxWidth) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return ends.empty() ? 0 : ends[std::min(lo, ends.size() - 1)];
 }
 
 // One paragraph being broken into lines.
@@ -272,12 +294,21 @@ PixelBuffer RenderText(std::string_view text, const TextLayout& layout, const Te
     Fonts fonts{{}, style.bold, layout.pixelSize};
     const SDL_Color white{255, 255, 255, 255};
     for (const TextLine& line : layout.lines) {
+        // Lines and runs beyond the raster cost rendering and show nothing.
+        if (line.top >= out.height)
+            break;
         int baseline = line.top + line.ascent;
         for (const TextLine::Run& run : line.runs) {
             TTF_Font* font = fonts.Of(run.face);
             if (!font)
                 continue;
-            std::string slice(text.substr(run.begin, run.end - run.begin));
+            const int room = out.width - (line.x + run.x);
+            if (room <= 0)
+                break;
+            std::string_view visible = text.substr(run.begin, run.end - run.begin);
+            if (run.width > room)
+                visible = visible.substr(0, VisiblePrefix(font, run.script, visible, room));
+            std::string slice(visible);
             TTF_SetFontScriptName(font, ScriptTag(run.script));
             SDL_Surface* surface = TTF_RenderUTF8_Blended(font, slice.c_str(), white);
             if (!surface)

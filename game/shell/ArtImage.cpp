@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/DrawContext.h"
 #include "engine/resources/Prefab.h"
+#include "engine/resources/PrefabJson.h"
 #include "engine/resources/Resources.h"
 
 namespace {
@@ -39,9 +40,8 @@ bool ParseColor(const nlohmann::json& value, engine::Color& out) {
     if (value.is_array() && (value.size() == 3 || value.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < value.size(); ++i) {
-            if (!value[i].is_number())
+            if (!engine::ReadNumber(value[i], c[i]))
                 return false;
-            c[i] = value[i].get<float>();
         }
         out = {c[0], c[1], c[2], c[3]};
         return true;
@@ -154,9 +154,7 @@ void ArtImage::ApplyProps(const nlohmann::json& props, engine::PrefabContext& co
             context.Error("props.shape must be \"rect\", \"round\" or \"circle\"");
     }
     if (auto it = props.find("radius"); it != props.end()) {
-        if (it->is_number())
-            radius = it->get<float>();
-        else
+        if (!engine::ReadNumber(*it, radius))
             context.Error("props.radius must be a number");
     }
     if (auto it = props.find("art"); it != props.end()) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/resources/Prefab.h"
+#include "engine/resources/PrefabJson.h"
 #include "engine/tween/Tweens.h"
 #include "game/data/Configs.h"
 #include "game/data/UserData.h"
@@ -31,8 +32,8 @@ void SwitchButton::ApplyProps(const nlohmann::json& props, engine::PrefabContext
         else
             context.Error("props.switchType must be \"music\" or \"sound\"");
     }
-    if (auto it = props.find("offset"); it != props.end() && it->is_number())
-        offset = it->get<float>();
+    if (auto it = props.find("offset"); it != props.end())
+        engine::ReadNumber(*it, offset);
     if (auto it = props.find("offArt"); it != props.end() && it->is_string())
         bgList[0] = it->get<std::string>();
     if (auto it = props.find("onArt"); it != props.end() && it->is_string())

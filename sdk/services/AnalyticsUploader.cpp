@@ -97,7 +97,7 @@ std::chrono::milliseconds AnalyticsUploader::Backoff(int failures) {
     // Spread retries of many devices after a collector outage.
     static thread_local std::mt19937 rng{std::random_device{}()};
     seconds *= std::uniform_real_distribution<double>(0.8, 1.2)(rng);
-    return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000.0));
+    return std::chrono::milliseconds(NB_Utils::SecondsToMillis(seconds));
 }
 
 AnalyticsUploader::Outcome AnalyticsUploader::DeliverOne() {

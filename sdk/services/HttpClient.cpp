@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <thread>
 
 #include "engine/core/MainThread.h"
 #include "sdk/NB_Utils.h"
+#include "sdk/services/SocketBytes.h"
 #include "sdk/services/WorkerThread.h"
 
 namespace NimbrelSDK {
@@ -18,8 +21,70 @@ std::string Lower(std::string s) {
 }
 
 std::chrono::microseconds Micros(double seconds) {
-    return std::chrono::microseconds(static_cast<int64_t>(std::max(0.0, seconds) * 1e6));
+    // A day at most: beyond that a cast to integer microseconds would overflow.
+    return std::chrono::microseconds(static_cast<int64_t>(std::clamp(seconds, 0.0, 86400.0) * 1e6));
 }
+
+// Watches one exchange from a second thread: the library reads the response
+// head without limits, so past the deadline, or once more bytes arrived
+// before the head ended than a head may have, the connection is shut.
+class ExchangeGuard {
+public:
+    enum class Verdict { Running, TimedOut, HeadTooLarge };
+
+    ExchangeGuard(httplib::Client& client, std::chrono::steady_clock::time_point deadline, uint64_t maxHead)
+        : _client(client), _deadline(deadline), _maxHead(maxHead), _thread([this] { Run(); }) {}
+    ~ExchangeGuard() {
+        {
+            std::lock_guard lock(_mutex);
+            _finished = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+    void SetSocket(int fd) { _fd = fd; }
+    // Called once the head is in: from then on the body limits hold.
+    void HeadDone() { _headDone = true; }
+    Verdict Result() const { return _verdict; }
+
+private:
+    void Run() {
+        std::unique_lock lock(_mutex);
+        while (!_finished) {
+            // A short poll while the head arrives (it may come at loopback speed), then the deadline.
+            if (_headDone) {
+                _wake.wait_until(lock, _deadline);
+            } else {
+                _wake.wait_for(lock, std::chrono::milliseconds(1));
+            }
+            if (_finished)
+                break;
+            if (std::chrono::steady_clock::now() >= _deadline) {
+                Stop(Verdict::TimedOut);
+                break;
+            }
+            if (!_headDone && SocketBytesReceived(_fd) > _maxHead) {
+                Stop(Verdict::HeadTooLarge);
+                break;
+            }
+        }
+    }
+    void Stop(Verdict verdict) {
+        _verdict = verdict;
+        _client.stop();
+    }
+
+    httplib::Client& _client;
+    const std::chrono::steady_clock::time_point _deadline;
+    const uint64_t _maxHead;
+    std::atomic<int> _fd{-1};
+    std::atomic<bool> _headDone{false};
+    std::atomic<Verdict> _verdict{Verdict::Running};
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _finished = false;
+    std::thread _thread;
+};
 
 }  // namespace
 
@@ -152,10 +217,12 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::atomic<bool
         client.enable_server_certificate_verification(true);
 
     const auto start = std::chrono::steady_clock::now();
-    auto overDeadline = [&] {
-        return std::chrono::steady_clock::now() - start > Micros(request.totalTimeoutSeconds);
-    };
+    const auto deadline = start + Micros(request.totalTimeoutSeconds);
+    auto overDeadline = [&] { return std::chrono::steady_clock::now() > deadline; };
+    ExchangeGuard guard(client, deadline, request.maxHeaderBytes);
+    client.set_socket_options([&guard](int fd) { guard.SetSocket(fd); });
     bool tooLarge = false;
+    std::string headProblem;
     bool timedOut = false;
     std::string body;
 
@@ -170,8 +237,20 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::atomic<bool
                        request.contentType.empty() ? "application/octet-stream" : request.contentType);
     }
     req.response_handler = [&](const httplib::Response& response) {
+        guard.HeadDone();
         if (cancel && cancel->load())
             return false;
+        if (response.headers.size() > request.maxHeaderCount) {
+            headProblem = "more than " + std::to_string(request.maxHeaderCount) + " headers";
+            return false;
+        }
+        size_t headBytes = response.version.size() + response.reason.size() + 8;
+        for (const auto& [name, value] : response.headers)
+            headBytes += name.size() + value.size() + 4;
+        if (headBytes > request.maxHeaderBytes) {
+            headProblem = "headers larger than " + std::to_string(request.maxHeaderBytes) + " bytes";
+            return false;
+        }
         if (response.has_header("Content-Length")) {
             uint64_t length = response.get_header_value<uint64_t>("Content-Length");
             if (length > request.maxResponseBytes) {
@@ -212,6 +291,14 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::atomic<bool
     if (!result) {
         using E = httplib::Error;
         E error = result.error();
+        if (!headProblem.empty())
+            return fail(HttpResponse::Error::TooLarge, headProblem);
+        if (guard.Result() == ExchangeGuard::Verdict::HeadTooLarge) {
+            return fail(HttpResponse::Error::TooLarge,
+                        "headers larger than " + std::to_string(request.maxHeaderBytes) + " bytes");
+        }
+        if (guard.Result() == ExchangeGuard::Verdict::TimedOut)
+            return fail(HttpResponse::Error::Timeout, "request took too long");
         if (tooLarge)
             return fail(HttpResponse::Error::TooLarge,
                         "response larger than " + std::to_string(request.maxResponseBytes) + " bytes");

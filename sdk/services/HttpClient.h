@@ -1,7 +1,8 @@
 // A small HTTP(S) client over cpp-httplib. Requests run on the client's own
 // worker thread; completions are posted to the main thread and dropped when
 // the client is gone. Every request has connect, read and whole-request
-// timeouts and a cap on the response body (checked while it streams in).
+// timeouts and caps on the response head and body (checked while they stream
+// in): a fetch always ends, however the server behaves.
 // TLS certificates are verified; redirects are not followed.
 #pragma once
 
@@ -31,8 +32,10 @@ struct HttpRequest {
     std::string contentType;  // for a body
     double connectTimeoutSeconds = 10.0;
     double readTimeoutSeconds = 10.0;   // longest silence while waiting for data
-    double totalTimeoutSeconds = 30.0;  // whole request, however the server trickles
+    double totalTimeoutSeconds = 30.0;  // whole exchange, however the server trickles
     size_t maxResponseBytes = 1024 * 1024;
+    size_t maxHeaderBytes = 64 * 1024;  // status line and headers together
+    size_t maxHeaderCount = 100;
 };
 
 struct HttpResponse {

@@ -161,7 +161,7 @@ void LocalRemoteConfigService::FetchAsync(double cacheExpirationSeconds, std::fu
     const int64_t now = _options.nowMs();
     _waiters.push_back(std::move(done));
     if (_info.fetchTimeMs > 0 && cacheExpirationSeconds > 0 &&
-        now - _info.fetchTimeMs < static_cast<int64_t>(cacheExpirationSeconds * 1000.0)) {
+        now - _info.fetchTimeMs < NB_Utils::SecondsToMillis(cacheExpirationSeconds)) {
         _info.status = LastFetchStatus::Success;
         _info.reason = FetchFailureReason::None;
         _info.detail.clear();
@@ -172,7 +172,7 @@ void LocalRemoteConfigService::FetchAsync(double cacheExpirationSeconds, std::fu
         Fail(FetchFailureReason::Error, "no remote configuration source is configured");
         return;
     }
-    const int64_t intervalMs = static_cast<int64_t>(_options.minFetchIntervalSeconds * 1000.0);
+    const int64_t intervalMs = NB_Utils::SecondsToMillis(_options.minFetchIntervalSeconds);
     if (_requested && now < _lastRequestMs + intervalMs) {
         _info.throttledEndTimeMs = _lastRequestMs + intervalMs;
         Fail(FetchFailureReason::Throttled, "fetched less than the minimum interval ago");

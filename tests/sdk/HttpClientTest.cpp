@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "RawServer.h"
 #include "SdkTestSupport.h"
 #include "sdk/services/HttpClient.h"
 
@@ -109,6 +110,70 @@ TEST_F(HttpClientTest, NothingListeningIsAConnectionError) {
     HttpResponse response = HttpClient::Send(request);
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.error, HttpResponse::Error::Connection);
+}
+
+// Servers that break the response head: each fetch must end, as a failure,
+// long before the server would stop on its own.
+TEST_F(HttpClientTest, HostileResponseHeadsEndTheFetch) {
+    using Handler = sdktest::RawServer::Handler;
+    auto headers = [](int count) {
+        std::string head = "HTTP/1.1 200 OK\r\n";
+        for (int i = 0; i < count; ++i)
+            head += "X-H" + std::to_string(i) + ": v\r\n";
+        return head + "Content-Length: 2\r\n\r\nok";
+    };
+    struct Case {
+        const char* name;
+        Handler handler;
+        HttpResponse::Error error;
+        const char* text;  // in the error text
+    };
+    const Case cases[] = {
+        {"many headers", [&](int fd) { sdktest::RawServer::Send(fd, headers(200)); },
+         HttpResponse::Error::TooLarge, "more than 100 headers"},
+        {"one huge header line",
+         [](int fd) {
+             sdktest::RawServer::Send(fd, "HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'a') +
+                                              "\r\nContent-Length: 0\r\n\r\n");
+         },
+         HttpResponse::Error::TooLarge, "headers larger than"},
+        // A line that never ends: only a limit while the head streams in stops it.
+        {"endless header line",
+         [](int fd) {
+             sdktest::RawServer::Send(fd, "HTTP/1.1 200 OK\r\nX-Big: ");
+             const std::string chunk(64 * 1024, 'a');
+             for (int i = 0; i < 4096 && sdktest::RawServer::Send(fd, chunk); ++i) {
+             }
+         },
+         HttpResponse::Error::TooLarge, "headers larger than"},
+        // One byte at a time, each well within the read timeout: the whole-exchange deadline ends it.
+        {"trickled header",
+         [](int fd) {
+             sdktest::RawServer::Send(fd, "HTTP/1.1 200 OK\r\nX-Slow: ");
+             for (int i = 0; i < 2000 && !sdktest::RawServer::PeerActive(fd, 10); ++i)
+                 sdktest::RawServer::Send(fd, "a");
+         },
+         HttpResponse::Error::Timeout, "took too long"},
+    };
+    for (const Case& c : cases) {
+        sdktest::RawServer server(c.handler);
+        HttpRequest request;
+        request.url = server.Url("/");
+        request.readTimeoutSeconds = 5;
+        request.totalTimeoutSeconds = c.error == HttpResponse::Error::Timeout ? 0.3 : 20;
+        HttpResponse response = HttpClient::Send(request);
+        EXPECT_EQ(response.error, c.error) << c.name << ": " << response.errorText;
+        EXPECT_NE(response.errorText.find(c.text), std::string::npos) << c.name << ": " << response.errorText;
+        EXPECT_FALSE(response.Succeeded()) << c.name;
+    }
+
+    // At the limits the response is taken.
+    sdktest::RawServer server([&](int fd) { sdktest::RawServer::Send(fd, headers(99)); });
+    HttpRequest request;
+    request.url = server.Url("/");
+    HttpResponse response = HttpClient::Send(request);
+    EXPECT_TRUE(response.Succeeded()) << response.errorText;
+    EXPECT_EQ(response.body, "ok");
 }
 
 }  // namespace

@@ -388,6 +388,55 @@ TEST_F(TextTest, PropsConfigureTheText) {
     EXPECT_NE(error.find("alignment"), std::string::npos);
 }
 
+// Numbers that would size rasters or overflow casts are refused where the
+// layout is read, naming the property, instead of asking for gigabytes.
+TEST_F(TextTest, PropsOutOfBoundsAreRefused) {
+    engine::RegisterEngineTypes();
+    const struct {
+        const char* props;
+        const char* named;
+    } cases[] = {
+        {R"({"text": "TTTT", "outlineWidth": 100000})", "props.outlineWidth"},
+        {R"({"text": "T", "fontSize": 100000})", "props.fontSize"},
+        {R"({"text": "T", "fontSize": 0})", "props.fontSize"},
+        {R"({"text": "T", "maxSize": 1e308})", "props.maxSize"},
+        {R"({"text": "T", "lineSpacing": -1})", "props.lineSpacing"},
+        {R"({"text": "T", "lineSpacing": 1e9})", "props.lineSpacing"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto json = std::make_shared<nlohmann::json>(nlohmann::json{
+            {"name", "Z"},
+            {"children", {{{"name", "C"}, {"type", "Text"}, {"props", nlohmann::json::parse(c.props)}}}}});
+        EXPECT_FALSE(engine::Prefab::InstantiateJson(json, "Test", &error)) << c.props;
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    }
+    // The bounds themselves are taken.
+    std::string error;
+    auto json = std::make_shared<nlohmann::json>(nlohmann::json{
+        {"type", "Text"},
+        {"props",
+         {{"text", "T"}, {"fontSize", Text::kMaxFontSize}, {"outlineWidth", Text::kMaxOutlineWidth}}}});
+    EXPECT_TRUE(engine::Prefab::InstantiateJson(json, "Test", &error)) << error;
+}
+
+// A long line at the largest size is far wider than any raster: only what
+// fits is drawn, and the edge glyph is still there.
+TEST_F(TextLayoutTest, LongLineRendersOnlyWhatTheRasterHolds) {
+    const std::string text(2389, 'W');
+    engine::TextStyle style;
+    style.pixelSize = Text::kMaxFontSize;
+    engine::TextLayout layout = engine::LayoutText(text, style);
+    ASSERT_GT(layout.width, 100 * engine::kMaxTextureSide);
+    PixelBuffer pixels = engine::RenderText(text, layout, style);
+    ASSERT_EQ(pixels.width, engine::kMaxTextureSide);
+    // Ink reaches the right edge of the raster.
+    int inkAtEdge = 0;
+    for (int y = 0; y < pixels.height; ++y)
+        inkAtEdge += pixels.At(pixels.width - 1, y)[3] > 0 || pixels.At(pixels.width - 20, y)[3] > 0;
+    EXPECT_GT(inkAtEdge, 0);
+}
+
 TEST_F(TextTest, BoldOutlineAndShadowAddInk) {
     SoftwareCanvas canvas(400, 200);
     ASSERT_TRUE(canvas.Ok());
