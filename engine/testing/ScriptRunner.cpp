@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/app/App.h"
@@ -65,7 +66,17 @@ std::string CheckStep(const nlohmann::json& s) {
     if (s.contains("expectText")) {
         return IsString(s, "expectText") && IsString(s, "text") ? "" : "expectText needs a path and text";
     }
+    if (s.contains("command")) {
+        if (!IsString(s, "command"))
+            return "command needs a name";
+        return !s.contains("arg") || IsString(s, "arg") ? "" : "command arg must be text";
+    }
     return "unknown step";
+}
+
+std::map<std::string, ScriptRunner::Command>& Commands() {
+    static std::map<std::string, ScriptRunner::Command> commands;
+    return commands;
 }
 
 }  // namespace
@@ -162,6 +173,10 @@ void ScriptRunner::Fail(App& app, const std::string& message) {
     app.Quit(1);
 }
 
+void ScriptRunner::RegisterCommand(const std::string& name, Command command) {
+    Commands()[name] = std::move(command);
+}
+
 void ScriptRunner::Tick(App& app, float dt) {
     if (_finished)
         return;
@@ -221,6 +236,13 @@ void ScriptRunner::Tick(App& app, float dt) {
             _screenshotNode = s.contains("node") ? s["node"].get<std::string>() : std::string();
             _screenshotStep = Describe(index);
             return;
+        } else if (s.contains("command")) {
+            const std::string name = s["command"].get<std::string>();
+            auto it = Commands().find(name);
+            if (it == Commands().end())
+                return Fail(app, Describe(index) + ": no command '" + name + "'");
+            if (!it->second(s.contains("arg") ? s["arg"].get<std::string>() : std::string(), &error))
+                return Fail(app, Describe(index) + ": " + error);
         } else if (s.contains("expectVisible")) {
             std::string path = s["expectVisible"].get<std::string>();
             if (!actions::Find(app, path))

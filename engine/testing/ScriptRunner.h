@@ -4,11 +4,13 @@
 //              {"screenshot": "list.png", "node": "Main/Home/List"} (only that node's rectangle),
 //              {"drag": "List", "dx": 0, "dy": 400}, {"type": "Mia"}, {"key": "Return"},
 //              {"expectVisible": "Main/Home"}, {"expectHidden": "Main/LoadingUI"},
-//              {"expectText": "Main/Home/Title", "text": "Doll Atelier"}]}
+//              {"expectText": "Main/Home/Title", "text": "Doll Atelier"},
+//              {"command": "popup", "arg": "PopupSetting"} (a command the game registered)]}
 // A failed expectation or a missing path stops the run with status 1 and a
 // message naming the step (expectHidden accepts an absent node).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,10 @@ public:
     int RunOn(App& app);
     // Runs steps whose time has come; called once a frame after the scene update.
     void Tick(App& app, float dt);
+
+    // Developer commands scripts may run ({"command": name, "arg": text}); false with *error fails the run.
+    using Command = std::function<bool(const std::string& arg, std::string* error)>;
+    static void RegisterCommand(const std::string& name, Command command);
 
     bool Finished() const { return _finished; }
     bool Failed() const { return _failed; }

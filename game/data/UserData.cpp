@@ -227,6 +227,14 @@ void UserData::SaveItemTaskProgress(const TaskProgress& tasks, const std::vector
         LOG_WARN(kTag, "task progress saved with %zu done flags for %zu tasks", done.size(), tasks.size());
 }
 
+std::vector<int> UserData::LoadItemTaskDone() const {
+    const TaskProgress tasks = LoadItemTaskProgress();
+    std::vector<int> done(tasks.size(), 0);
+    for (size_t i = 0; i < done.size(); ++i)
+        done[i] = Store().GetInt("item_task_done_" + std::to_string(i), 0);
+    return done;
+}
+
 TaskProgress UserData::LoadItemTaskProgress() const {
     const engine::Prefs& store = Store();
     int count = store.GetInt("item_task_count", DEFAULT_TASK_COUNT);

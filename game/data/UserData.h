@@ -229,6 +229,8 @@ public:
     void CheckCanReceiveDailyReward();
     void SaveItemTaskProgress(const TaskProgress& tasks, const std::vector<int>& done);
     TaskProgress LoadItemTaskProgress() const;
+    // The claimed flags saved beside the progress, one per task of the stored table.
+    std::vector<int> LoadItemTaskDone() const;
 
     // The store the profile reads: the game's store, else a private in-memory one (logged once).
     static engine::Prefs& Store();

@@ -16,6 +16,21 @@
 #include "game/doll/DollController.h"
 #include "game/doll/DollLooks.h"
 #include "game/doll/GamePlay.h"
+#include "game/ads/LoadingAdsInter.h"
+#include "game/gallery/PopupGalleryInfoController.h"
+#include "game/progression/PopupAskQuit.h"
+#include "game/progression/PopupAvatarController.h"
+#include "game/progression/PopupClaimGift.h"
+#include "game/progression/PopupDailyReward.h"
+#include "game/progression/PopupFreeDiamondController.h"
+#include "game/progression/PopupFreeDiamondReceived.h"
+#include "game/progression/PopupGiftController.h"
+#include "game/progression/PopupLeaderboard.h"
+#include "game/progression/PopupNewItem.h"
+#include "game/progression/PopupProfileController.h"
+#include "game/progression/PopupRatingController.h"
+#include "game/progression/PopupSettingController.h"
+#include "game/progression/PopupTaskController.h"
 #include "game/shell/ArtImage.h"
 #include "game/shell/BootContext.h"
 #include "game/shell/GameManager.h"
@@ -25,8 +40,10 @@
 #include "game/shell/SFXManager.h"
 #include "game/shell/SwitchButton.h"
 #include "game/shell/TextValue.h"
+#include "game/shell/Toast.h"
 #include "game/shell/TouchManager.h"
 #include "game/shell/Transition.h"
+#include "game/shell/UIManager.h"
 #include "sdk/AdMobBanner.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/MediationManager.h"
@@ -76,6 +93,24 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<Miku>("Miku");
     Prefab::RegisterType<SwitchButton>("SwitchButton");
     Prefab::RegisterType<TextValue>("TextValue");
+    Prefab::RegisterType<UIManager>("UIManager");
+    Prefab::RegisterType<Toast>("Toast");
+    Prefab::RegisterType<LoadingAdsInter>("LoadingAdsInter");
+    Prefab::RegisterType<PopupAskQuit>("PopupAskQuit");
+    Prefab::RegisterType<PopupLeaderboard>("PopupLeaderboard");
+    Prefab::RegisterType<PopupProfileController>("PopupProfileController");
+    Prefab::RegisterType<PopupAvatarController>("PopupAvatarController");
+    Prefab::RegisterType<PopupNewItem>("PopupNewItem");
+    Prefab::RegisterType<PopupSettingController>("PopupSettingController");
+    Prefab::RegisterType<PopupFreeDiamondController>("PopupFreeDiamondController");
+    Prefab::RegisterType<PopupGiftController>("PopupGiftController");
+    Prefab::RegisterType<PopupGiftReceivedController>("PopupGiftReceivedController");
+    Prefab::RegisterType<PopupRatingController>("PopupRatingController");
+    Prefab::RegisterType<PopupDailyReward>("PopupDailyReward");
+    Prefab::RegisterType<PopupTaskController>("PopupTaskController");
+    Prefab::RegisterType<PopupClaimGift>("PopupClaimGift");
+    Prefab::RegisterType<PopupGalleryInfoController>("PopupGalleryInfoController");
+    Prefab::RegisterType<PopupFreeDiamondReceived>("PopupFreeDiamondReceived");
     Prefab::RegisterType<NimbrelSDK::SDKManager>("SDKManager");
     Prefab::RegisterType<NimbrelSDK::FirebaseManager>("FirebaseManager");
     Prefab::RegisterType<NimbrelSDK::MediationManager>("MediationManager");
@@ -92,6 +127,7 @@ void GameBoot::ResetForTesting() {
     Singleton<SFXManager>::ResetForTesting();
     Singleton<Home>::ResetForTesting();
     Singleton<GamePlay>::ResetForTesting();
+    Singleton<UIManager>::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
     NimbrelSDK::AdMobBanner::ResetForTesting();
     NimbrelSDK::FirebaseManager::ResetForTesting();

@@ -8,22 +8,10 @@
 #include "game/data/UserData.h"
 #include "game/data/WaifuHelper.h"
 #include "game/doll/GamePlay.h"
+#include "game/shell/ButtonAnimation.h"
 #include "game/shell/Home.h"
 #include "game/shell/SFXManager.h"
 #include "sdk/SDKManager.h"
-
-namespace {
-
-void ForEachButton(engine::Node* node, const std::function<void(engine::Button*)>& fn) {
-    if (!node)
-        return;
-    if (auto* button = dynamic_cast<engine::Button*>(node))
-        fn(button);
-    for (size_t i = 0; i < node->ChildCount(); ++i)
-        ForEachButton(node->Child(i), fn);
-}
-
-}  // namespace
 
 void MainView::Bind(engine::PrefabBinder& binder) {
     if (!Parent()) {
@@ -37,9 +25,8 @@ void MainView::Bind(engine::PrefabBinder& binder) {
 void MainView::Start() {
     ShowHome(FromToHome::Loading);
     // Hidden views included: every button of both views gets the press feedback.
-    auto press = [](engine::Button* button) { button->SetPressScale(BUTTON_PRESS_SCALE); };
-    ForEachButton(_home, press);
-    ForEachButton(_gamePlay, press);
+    ButtonAnimation::AddToAll(_home);
+    ButtonAnimation::AddToAll(_gamePlay);
 }
 
 void MainView::ShowHome(FromToHome fromToHome) {

@@ -15,8 +15,6 @@ public:
     static constexpr float MUSIC_FADE_OUT_SECONDS = 0.5f;
     static constexpr float MUSIC_FADE_IN_SECONDS = 1.0f;
     static constexpr int MAX_START_LEVEL_EVENT = 100;
-    // Buttons of the views shrink to this while pressed.
-    static constexpr float BUTTON_PRESS_SCALE = 0.85f;
 
     const char* TypeName() const override { return "MainView"; }
 

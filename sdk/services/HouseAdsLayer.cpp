@@ -40,10 +40,15 @@ void HouseAdsLayer::BindCard(engine::PrefabBinder& binder, const char* name, Car
     if (!binder.Bind(this, name, parts.root))
         return;
     binder.BindOptional(parts.root, "Backdrop", parts.backdrop);
-    binder.Bind(parts.root, "Portrait", parts.portrait);
+    // Full-screen cards hold the portrait and look name on a card; the banner holds them itself.
+    binder.BindOptional(parts.root, "Card/Portrait", parts.portrait);
+    if (!parts.portrait)
+        binder.Bind(parts.root, "Portrait", parts.portrait);
     binder.Bind(parts.root, "TxtSponsored", parts.sponsored);
     binder.Bind(parts.root, "TxtProduct", parts.product);
-    binder.BindOptional(parts.root, "TxtLook", parts.look);
+    binder.BindOptional(parts.root, "Card/TxtLook", parts.look);
+    if (!parts.look)
+        binder.BindOptional(parts.root, "TxtLook", parts.look);
     parts.root->SetActive(false);
 }
 
