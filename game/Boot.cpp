@@ -8,6 +8,7 @@
 #include "engine/samples/Samples.h"
 #include "engine/testing/ScriptRunner.h"
 #include "engine/ui/Widgets.h"
+#include "game/shell/DevCommands.h"
 #include "game/shell/GameBoot.h"
 #include "sdk/NB_Settings.h"
 
@@ -15,6 +16,7 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     engine::RegisterSampleTypes();
     GameBoot::RegisterTypes();
+    RegisterDevCommands();
     engine::App::RegisterScene(GameBoot::MAIN_SCENE, GameBoot::BuildMainScene);
 }
 

@@ -13,7 +13,6 @@ void LoadingAdsInter::ShowLoadingAdsInter(std::function<void()> callback) {
         mediation->ShowBanner(false);
     }
     SetActive(true);
-    SetAsLastSibling();
     _seq.Kill();
     std::weak_ptr<void> life = LifeToken();
     _seq = engine::Sequence::Create();

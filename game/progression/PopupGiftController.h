@@ -6,9 +6,8 @@
 
 #include <vector>
 
+#include "game/data/ItemData.h"
 #include "game/shell/Popup.h"
-
-struct ItemData;
 
 class PopupGiftController : public Popup {
 public:

@@ -4,9 +4,12 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/resources/Prefab.h"
+#include "game/ads/LoadingAdsInter.h"
 #include "game/data/UserData.h"
+#include "game/progression/PopupTaskController.h"
 #include "game/shell/LoadingUI.h"
 #include "game/shell/Transition.h"
+#include "game/shell/UIManager.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/MediationManager.h"
 #include "sdk/NB_Settings.h"
@@ -21,6 +24,8 @@ void GameManager::Bind(engine::PrefabBinder& binder) {
         return;
     }
     binder.Bind(Parent(), "Transition", _transition);
+    binder.Bind(Parent(), "LoadingAdsInter", loadingAdsInter);
+    ConnectAds();
     if (binder.Bind(Parent(), "LoadingUI", _loadingUI))
         WatchLoading(*_loadingUI);
 }
@@ -35,6 +40,26 @@ void GameManager::WatchLoading(LoadingUI& loading) {
         if (user && !user->IsShowTut())
             SetFirstTouched();
     });
+}
+
+void GameManager::ConnectAds() {
+    std::weak_ptr<void> life = LifeToken();
+    auto& hooks = NimbrelSDK::MediationManager::hooks;
+    hooks.showToast = [](const std::string& message) {
+        if (UIManager* ui = UIManager::Instance())
+            ui->ShowToast(message);
+    };
+    hooks.onRewardPaid = [] {
+        UIManager* ui = UIManager::Instance();
+        if (PopupTaskController* tasks = ui ? ui->_popupTaskController() : nullptr)
+            tasks->AdvanceTask(PopupTaskController::TASK_WATCH_AD);
+    };
+    hooks.firstInteract = [this, life] { return !life.expired() && firstInteract; };
+    hooks.isDoneLoading = [this, life] { return !life.expired() && IsDoneLoading(); };
+    hooks.onFocusRegained = [] {
+        if (UserData* user = UserData::Instance())
+            user->IsClickInputField = false;
+    };
 }
 
 void GameManager::OnEnable() {
@@ -69,6 +94,8 @@ void GameManager::Start() {
 void GameManager::OnConsentUnavailable() {
     if (auto* firebase = NimbrelSDK::FirebaseManager::Instance())
         firebase->Init();
+    if (auto* mediation = NimbrelSDK::MediationManager::Instance())
+        mediation->Init();
     if (UserData* user = UserData::Instance())
         user->Init();
 }
@@ -77,9 +104,9 @@ void GameManager::ShowLoadingAdsInter(bool isResume, std::function<void()> callb
     auto* mediation = NimbrelSDK::MediationManager::Instance();
     const bool ready =
         mediation && (isResume ? mediation->IsInterstitialResumeReady() : mediation->IsInterstitialReady());
-    if (ready) {
-        // The advertisement-waiting cover takes over here once the interstitial layer exists.
-        LOG_WARN("GameManager", "an interstitial is ready but no waiting cover exists; continuing at once");
+    if (ready && loadingAdsInter) {
+        loadingAdsInter->ShowLoadingAdsInter(std::move(callback));
+        return;
     }
     if (callback)
         callback();

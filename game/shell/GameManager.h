@@ -7,13 +7,14 @@
 //   daily-reward check; loading cover starts; new-day check.
 // First frame: the consent step. Until the consent form exists it takes the
 // "consent information could not be obtained" path: the tracking and remote
-// configuration layer starts, then UserData::Init.
+// configuration layer starts, then ad mediation, then UserData::Init.
 #pragma once
 
 #include <functional>
 
 #include "game/data/Singleton.h"
 
+class LoadingAdsInter;
 class LoadingUI;
 class Transition;
 
@@ -57,7 +58,12 @@ public:
     void OnEnable() override;
     void Start() override;
 
+    // The ad-waiting cover shown before an interstitial.
+    LoadingAdsInter* loadingAdsInter = nullptr;
+
 private:
+    // What the ad layer needs of the game: toasts, the watched-ad task, the player's first touch, loading.
+    void ConnectAds();
     Transition* _transition = nullptr;
     LoadingUI* _loadingUI = nullptr;
     bool _booted = false;

@@ -11,6 +11,7 @@
 #include "game/shell/ButtonAnimation.h"
 #include "game/shell/Home.h"
 #include "game/shell/SFXManager.h"
+#include "sdk/AdMobBanner.h"
 #include "sdk/SDKManager.h"
 
 void MainView::Bind(engine::PrefabBinder& binder) {
@@ -72,7 +73,8 @@ void MainView::ShowBattle() {
     _isShowHome = false;
     ShowPlay(Configs::GAME_MODE::BATTLE);
     SendStartLevelEvent();
-    // The collapsible banner is asked for here once the banner layer exists.
+    if (auto* banner = NimbrelSDK::AdMobBanner::Instance())
+        banner->LoadAd(NimbrelSDK::BANNER_TYPE::COLLAPSIBLE, false);
 }
 
 void MainView::ShowCosplay() {

@@ -185,8 +185,10 @@ void HouseAdsLayer::ShowBanner(BannerKind kind, const Card& card, bool expanded,
     if (_bannerPicture)
         _bannerPicture->SetSprite("Background/Scenery/Scenery" + TwoDigits(card.look));
     (kind == BannerKind::Mediation ? _mediationBanner : _collapsibleBanner) = true;
-    if (kind == BannerKind::Collapsible)
+    if (kind == BannerKind::Collapsible) {
         _expanded = expanded;
+        _expandedLeft = EXPANDED_SECONDS;
+    }
     _bannerOnClick = std::move(onClick);
     RefreshBanner();
 }
@@ -226,6 +228,13 @@ void HouseAdsLayer::Update(float deltaTime) {
             _interClose->SetActive(true);
         } else {
             _interCloseIn->SetText(std::to_string(static_cast<int>(std::ceil(_interCloseIn_s))));
+        }
+    }
+    if (_expanded && _expandedLeft > 0) {
+        _expandedLeft -= dt;
+        if (_expandedLeft <= 0) {
+            _expanded = false;
+            RefreshBanner();
         }
     }
     if (IsRewardedOpen() && !_rewardPaid) {

@@ -43,6 +43,8 @@ public:
     // onReward runs once when the countdown ends; onClose when the player closes the card.
     void ShowRewarded(const Card& card, double seconds, std::function<void()> onReward,
                       std::function<void()> onClose, std::function<void()> onClick);
+    // The collapsible banner's expanded form folds itself away after EXPANDED_SECONDS.
+    static constexpr double EXPANDED_SECONDS = 4.0;
     void ShowBanner(BannerKind kind, const Card& card, bool expanded, std::function<void()> onClick);
     void HideBanner(BannerKind kind);
     // Takes every card and banner down without notices (the service is going away).
@@ -99,6 +101,7 @@ private:
     bool _mediationBanner = false;
     bool _collapsibleBanner = false;
     bool _expanded = false;
+    double _expandedLeft = 0;
     std::function<void()> _bannerOnClick;
 
     static inline HouseAdsLayer* _current = nullptr;

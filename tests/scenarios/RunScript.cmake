@@ -9,6 +9,16 @@ set(scene_args)
 if(NOT no_scene)
   set(scene_args --scene ${scene})
 endif()
+# and how house ads fill ("ads": "fill").
+string(JSON ads ERROR_VARIABLE no_ads GET "${script_json}" ads)
+if(NOT no_ads)
+  list(APPEND scene_args --ads ${ads})
+endif()
+# and a remote configuration of its own ("remoteConfig": a file below tests/scenarios).
+string(JSON remote ERROR_VARIABLE no_remote GET "${script_json}" remoteConfig)
+if(NOT no_remote)
+  list(APPEND scene_args --remote-config ${CMAKE_CURRENT_LIST_DIR}/${remote})
+endif()
 execute_process(
   COMMAND ${EMULATOR} ${BIN} --headless --data-dir ${OUT}/data ${scene_args} --script ${SCRIPT} --screenshots ${OUT}/shots
   RESULT_VARIABLE status)
