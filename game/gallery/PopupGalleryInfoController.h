@@ -13,7 +13,8 @@ public:
     PopupGalleryInfoController() : Popup("PopupGalleryInfo") {}
     const char* TypeName() const override { return "PopupGalleryInfoController"; }
 
-    void Init(int indexDoll, const DollGalleryData* dollGalleryData, ItemGalleryController* itemGalleryController) {
+    void Init(int indexDoll, const DollGalleryData* dollGalleryData,
+              ItemGalleryController* itemGalleryController) {
         _indexDoll = indexDoll;
         _dollGalleryData = dollGalleryData;
         _itemGalleryController = itemGalleryController;

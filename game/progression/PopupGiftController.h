@@ -15,7 +15,9 @@ public:
     const char* TypeName() const override { return "PopupGiftController"; }
 
     // The item rows land with the gifts themselves; the diamonds are kept for them.
-    void Init(const std::vector<ItemData>& /*listItemData*/, int bonusDiamond) { _bonusDiamond = bonusDiamond; }
+    void Init(const std::vector<ItemData>& /*listItemData*/, int bonusDiamond) {
+        _bonusDiamond = bonusDiamond;
+    }
     int BonusDiamond() const { return _bonusDiamond; }
 
 private:

@@ -148,18 +148,15 @@ void Popup::CloseWith(float scale, bool fade, engine::Ease ease, std::function<v
         return;
     }
     KillTweens();
-    engine::DOScale(_panel, scale, FADE_SECONDS)
-        .SetEase(ease)
-        .SetUpdate(true)
-        .OnComplete([this, callBack] {
-            // Copies: deactivating may end the tween that owns this closure.
-            Popup* self = this;
-            auto done = callBack;
-            self->_isAllowClick = true;
-            self->SetActive(false);
-            if (done)
-                done();
-        });
+    engine::DOScale(_panel, scale, FADE_SECONDS).SetEase(ease).SetUpdate(true).OnComplete([this, callBack] {
+        // Copies: deactivating may end the tween that owns this closure.
+        Popup* self = this;
+        auto done = callBack;
+        self->_isAllowClick = true;
+        self->SetActive(false);
+        if (done)
+            done();
+    });
     if (fade)
         engine::DOFade(_panel, 0.0f, FADE_SECONDS).SetUpdate(true);
     MaskTo(_mask, 0.0f, FADE_SECONDS);

@@ -32,7 +32,8 @@ constexpr const char* kTag = "UIManager";
 template <typename T>
 T* UIManager::Create(const char* templateName, engine::PrefabBinder* binder) {
     std::string error;
-    std::unique_ptr<engine::Node> node = engine::Prefab::Instantiate(std::string(ROOT_FOLDER) + templateName, &error);
+    std::unique_ptr<engine::Node> node =
+        engine::Prefab::Instantiate(std::string(ROOT_FOLDER) + templateName, &error);
     auto* popup = dynamic_cast<T*>(node.get());
     if (!popup) {
         const std::string why = node ? std::string("its root is not a ") + typeid(T).name() : error;
@@ -140,7 +141,8 @@ void UIManager::ShowPopupGiftReceived(const std::vector<ItemData>& listItemData,
 
 void UIManager::ShowPopupRating() {
     UserData* user = UserData::Instance();
-    if (!user || user->IsRated() || !NimbrelSDK::NB_Data::GetBoolData(NimbrelSDK::NB_Config::FIREBASE_RATING_POPUP))
+    if (!user || user->IsRated() ||
+        !NimbrelSDK::NB_Data::GetBoolData(NimbrelSDK::NB_Config::FIREBASE_RATING_POPUP))
         return;
     const std::time_t now = GameClock::NowUtc();
     const std::string stored = user->TimeShowRate();
@@ -209,6 +211,7 @@ void UIManager::ShowToast(const std::string& message) {
     toast->ShowToast(message, TOAST_HEIGHT, TOAST_TIME);
     _allowToast = false;
     _toastWindow.Kill();
-    _toastWindow = engine::DelayedCall(TOAST_INTERVAL_SECONDS, [this] { _allowToast = true; }, true);
+    _toastWindow = engine::DelayedCall(
+        TOAST_INTERVAL_SECONDS, [this] { _allowToast = true; }, true);
     _toastWindow.SetTarget(this);
 }

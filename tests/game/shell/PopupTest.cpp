@@ -24,9 +24,9 @@
 namespace {
 
 const std::vector<std::string> kCreated = {
-    "PopupAskQuit",     "PopupLeaderboard", "PopupProfile",      "PopupAvatar", "PopupNewItem",
-    "PopupSetting",     "PopupFreeDiamond", "PopupGift",         "PopupGiftReceived",
-    "PopupRating",      "PopupDailyReward", "PopupTask",         "PopupClaimGift", "PopupGalleryInfo"};
+    "PopupAskQuit",     "PopupLeaderboard", "PopupProfile",   "PopupAvatar",       "PopupNewItem",
+    "PopupSetting",     "PopupFreeDiamond", "PopupGift",      "PopupGiftReceived", "PopupRating",
+    "PopupDailyReward", "PopupTask",        "PopupClaimGift", "PopupGalleryInfo"};
 
 // The popup layer and its manager, as the main scene holds them.
 class PopupTest : public gametest::GameTest {
