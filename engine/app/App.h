@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "engine/app/AppConfig.h"
+#include "engine/core/Geometry.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderDevice.h"
-#include "engine/core/Geometry.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

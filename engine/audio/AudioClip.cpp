@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
-#include "engine/core/Log.h"
 #include "engine/audio/AudioFormat.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
 namespace engine {

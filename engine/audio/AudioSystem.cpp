@@ -8,8 +8,8 @@
 #include <unordered_set>
 
 #include "engine/app/App.h"
-#include "engine/core/Log.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

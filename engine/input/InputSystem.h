@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/PointerEvent.h"
 #include "engine/core/Geometry.h"
+#include "engine/input/PointerEvent.h"
 
 namespace engine {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "engine/core/Geometry.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Sprite.h"
-#include "engine/core/Geometry.h"
 
 namespace engine {
 

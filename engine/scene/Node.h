@@ -22,8 +22,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/input/PointerEvent.h"
 #include "engine/core/Geometry.h"
+#include "engine/input/PointerEvent.h"
 #include "engine/scene/RectTransform.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/input/InputSystem.h"
 #include "engine/core/Geometry.h"
+#include "engine/input/InputSystem.h"
 
 namespace engine {
 

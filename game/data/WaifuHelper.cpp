@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "engine/app/App.h"
-#include "engine/core/Random.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
 #include "engine/resources/Prefab.h"
 
 // ---- Kurumi

@@ -2,8 +2,8 @@
 // colour bleeding and the extruded copy into an atlas page.
 #pragma once
 
-#include "engine/render/RenderDevice.h"
 #include "engine/core/Geometry.h"
+#include "engine/render/RenderDevice.h"
 
 namespace baker {
 

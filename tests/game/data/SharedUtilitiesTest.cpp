@@ -6,9 +6,9 @@
 #include <set>
 
 #include "../GameTestSupport.h"
-#include "engine/core/Random.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Random.h"
 #include "engine/resources/Prefab.h"
 #include "engine/ui/Image.h"
 #include "game/data/EventManager.h"
