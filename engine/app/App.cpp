@@ -413,6 +413,30 @@ PixelBuffer App::Capture(const Rect& canvasRect) {
     return _device->ReadPixels(RectI{x0, y0, x1 - x0, y1 - y0});
 }
 
+PixelBuffer App::RenderOffscreen(const Rect& canvasRect) {
+    const int width = static_cast<int>(_canvasSize.x), height = static_cast<int>(_canvasSize.y);
+    if (width <= 0 || height <= 0)
+        return {};
+    TexturePtr target = _device->CreateRenderTarget(width, height, "offscreen");
+    if (!target)
+        return {};
+    _device->SetRenderTarget(target.get());
+    _device->Clear(Color{0.98f, 0.92f, 0.95f, 1.0f});
+    DrawContext context(*_device, _canvasSize, 1.0f);
+    _scene->Draw(context);
+    // Canvas y-up around the centre -> target pixels y-down from the top-left corner.
+    auto px = [](float v, int limit) { return std::clamp(static_cast<int>(std::lround(v)), 0, limit); };
+    const int x0 = px(canvasRect.x + _canvasSize.x / 2, width);
+    const int x1 = px(canvasRect.x + canvasRect.w + _canvasSize.x / 2, width);
+    const int y0 = px(_canvasSize.y / 2 - (canvasRect.y + canvasRect.h), height);
+    const int y1 = px(_canvasSize.y / 2 - canvasRect.y, height);
+    PixelBuffer pixels;
+    if (x1 > x0 && y1 > y0)
+        pixels = _device->ReadPixels(RectI{x0, y0, x1 - x0, y1 - y0});
+    _device->SetRenderTarget(nullptr);
+    return pixels;
+}
+
 void App::AddPauseListener(std::function<void(bool)> listener) {
     _pauseListeners.push_back(std::move(listener));
 }

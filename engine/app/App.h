@@ -84,6 +84,11 @@ public:
     PixelBuffer Capture();
     PixelBuffer Capture(const Rect& canvasRect);
 
+    // Draws the scene as it stands into an off-screen target of the canvas size at one pixel per
+    // canvas unit and reads back one canvas rectangle of it, so a photo is the same picture on every
+    // screen. The rectangle is clipped to the canvas; empty on failure (logged).
+    PixelBuffer RenderOffscreen(const Rect& canvasRect);
+
     // Called with true when the app goes to the background, false when it returns.
     void AddPauseListener(std::function<void(bool paused)> listener);
     // Called once before the app quits (flush stores here).

@@ -43,6 +43,7 @@ const char* AppConfig::Usage() {
            "  --scene NAME          start a scene other than the game (WidgetGallery)\n"
            "  --script FILE         run a JSON step script, exit 1 when a step fails\n"
            "  --screenshots DIR     where script screenshots are written\n"
+           "  --album DIR           save photos into DIR instead of the photo album\n"
            "  --remote-config SRC   remote configuration URL or file path\n"
            "  --ads MODE            house ads: house (the settings), fill (every load fills at once),\n"
            "                        nofill (every load fails)\n";
@@ -113,6 +114,9 @@ std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& arg
         } else if (a == "--screenshots") {
             if (!value(&c.screenshotsDir))
                 return fail("--screenshots needs a folder");
+        } else if (a == "--album") {
+            if (!value(&c.albumDir) || c.albumDir.empty())
+                return fail("--album needs a folder");
         } else if (a == "--remote-config") {
             if (!value(&c.remoteConfig))
                 return fail("--remote-config needs a URL or path");

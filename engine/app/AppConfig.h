@@ -21,6 +21,7 @@ struct AppConfig {
     std::string scene;     // empty: the game's main scene
     std::string script;    // JSON step script (headless reviews and tools)
     std::string screenshotsDir;
+    std::string albumDir;       // empty: the platform's photo album
     std::string remoteConfig;   // URL or file path overriding the setting
     std::string ads = "house";  // how house ads fill: "house", "fill" or "nofill"
     bool realTime = false;      // headless runs use the virtual clock unless this is set

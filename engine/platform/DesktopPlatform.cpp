@@ -165,6 +165,8 @@ std::string DesktopPlatform::SanitizeFileName(const std::string& name, const std
 }
 
 std::optional<std::string> DesktopPlatform::AlbumFolder(const std::string& albumName) const {
+    if (!_settings.albumFolder.empty())
+        return _settings.albumFolder;
     std::string album = SanitizeFileName(albumName, SanitizeFileName(_settings.productName, "Photos"));
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
     if (pictures && *pictures)

@@ -1,7 +1,8 @@
 // The platform on a desktop computer. Names and folders come from the game's
 // settings; the network counts as reachable unless the settings or the
 // environment (DOLL_OFFLINE=1) say offline; vibration is only logged; photos
-// go to $XDG_PICTURES_DIR/<album>/ (else ~/Pictures/<album>/).
+// go to $XDG_PICTURES_DIR/<album>/ (else ~/Pictures/<album>/), or for a run
+// into the folder given as albumFolder.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,7 @@ struct DesktopPlatformSettings {
     std::string temporaryFolder;  // empty: <system temp folder>/<product name>
     std::string productName;
     std::string appVersion;
+    std::string albumFolder;  // empty: the album under the pictures folder
     bool offline = false;
 };
 
@@ -39,7 +41,8 @@ public:
     std::optional<std::string> SavePhoto(const std::vector<uint8_t>& pngBytes, const std::string& fileName,
                                          const std::string& albumName) override;
 
-    // Folder of an album, or nullopt when the pictures folder is unknown.
+    // Folder of an album (the settings' albumFolder when given), or nullopt when the pictures folder is
+    // unknown.
     std::optional<std::string> AlbumFolder(const std::string& albumName) const;
     // One path component made from `name`: '/', '\' and control characters
     // become '_', leading dots go, at most 200 bytes; `fallback` when nothing is left.

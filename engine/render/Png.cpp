@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -66,6 +67,49 @@ std::vector<uint8_t> EncodePng(const PixelBuffer& pixels) {
     }
     if (err)
         LOG_ERROR("Png", "encode failed: %s", spng_strerror(err));
+    spng_ctx_free(ctx);
+    return out;
+}
+
+std::vector<uint8_t> EncodePngRgb(const PixelBuffer& pixels, int compressionLevel) {
+    std::vector<uint8_t> out;
+    if (pixels.Empty() || pixels.rgba.size() < static_cast<size_t>(pixels.width) * pixels.height * 4)
+        return out;
+    const size_t count = static_cast<size_t>(pixels.width) * pixels.height;
+    std::vector<uint8_t> rgb(count * 3);
+    const uint8_t* src = pixels.rgba.data();
+    uint8_t* dst = rgb.data();
+    for (size_t i = 0; i < count; ++i, src += 4, dst += 3) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+    }
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    if (!ctx)
+        return out;
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, std::clamp(compressionLevel, 0, 9));
+    spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
+    struct spng_ihdr ihdr = {};
+    ihdr.width = static_cast<uint32_t>(pixels.width);
+    ihdr.height = static_cast<uint32_t>(pixels.height);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    int err = spng_set_ihdr(ctx, &ihdr);
+    if (!err)
+        err = spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    if (!err) {
+        size_t size = 0;
+        void* buffer = spng_get_png_buffer(ctx, &size, &err);
+        if (buffer) {
+            out.assign(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+            free(buffer);
+        }
+    }
+    if (err) {
+        LOG_ERROR("Png", "encode failed: %s", spng_strerror(err));
+        out.clear();
+    }
     spng_ctx_free(ctx);
     return out;
 }

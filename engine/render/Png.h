@@ -17,6 +17,9 @@ constexpr uint32_t kMaxPngSide = 4096;
 // (logged with `what`).
 std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std::string& what);
 std::vector<uint8_t> EncodePng(const PixelBuffer& pixels);
+// Encodes as 24-bit truecolour, dropping alpha, at zlib level `compressionLevel` (0..9) with the
+// cheap Sub filter: fast enough to write a full-screen photo while the game runs. Empty on failure.
+std::vector<uint8_t> EncodePngRgb(const PixelBuffer& pixels, int compressionLevel = 1);
 // Encodes and writes atomically (temp file + rename). False on failure (logged).
 bool WritePng(const std::string& path, const PixelBuffer& pixels);
 

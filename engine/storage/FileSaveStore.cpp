@@ -65,7 +65,16 @@ bool FileSaveStore::Exists(const std::string& name) {
 void FileSaveStore::Save(const std::string& name, const nlohmann::json& object) {
     if (!CheckName(name, "save"))
         return;
-    auto copy = std::make_shared<const nlohmann::json>(object);
+    Queue(name, std::make_shared<const nlohmann::ordered_json>(object));
+}
+
+void FileSaveStore::SaveOrdered(const std::string& name, const nlohmann::ordered_json& object) {
+    if (!CheckName(name, "save"))
+        return;
+    Queue(name, std::make_shared<const nlohmann::ordered_json>(object));
+}
+
+void FileSaveStore::Queue(const std::string& name, ObjectPtr copy) {
     {
         std::lock_guard lock(_mutex);
         Pending& pending = _pending[name];
@@ -92,8 +101,27 @@ std::optional<nlohmann::json> FileSaveStore::Load(const std::string& name) {
         }
     }
     if (inMemory)
-        return *inMemory;
+        return nlohmann::json(*inMemory);
     return LoadFromDisk(name);
+}
+
+std::optional<nlohmann::json> FileSaveStore::Reject(const std::string& name, const std::string& reason) {
+    if (!CheckName(name, "reject"))
+        return std::nullopt;
+    {
+        std::lock_guard lock(_mutex);
+        if (_pending.count(name) || _unwritten.count(name)) {
+            // This run wrote it: there is no file of its own to blame.
+            LOG_ERROR(kTag, "'%s' written this run is unusable (%s); nothing kept aside", name.c_str(),
+                      reason.c_str());
+            return std::nullopt;
+        }
+        _verified.erase(name);
+    }
+    std::string path = PathOf(name);
+    if (PathExists(path))
+        KeepAside(path, reason);
+    return LoadBackup(name, true);
 }
 
 void FileSaveStore::Flush() {
@@ -119,8 +147,12 @@ std::optional<nlohmann::json> FileSaveStore::LoadFromDisk(const std::string& nam
         LOG_ERROR(kTag, "'%s' cannot be read: %s", path.c_str(), std::strerror(error));
     }
 
-    std::string backup = path + ".bak";
-    std::optional<std::string> backupText = ReadWholeFile(backup, &error);
+    return LoadBackup(name, mainFailed);
+}
+
+std::optional<nlohmann::json> FileSaveStore::LoadBackup(const std::string& name, bool mainFailed) {
+    std::string backup = PathOf(name) + ".bak";
+    std::optional<std::string> backupText = ReadWholeFile(backup);
     if (!backupText) {
         if (mainFailed)
             LOG_ERROR(kTag, "'%s' has no backup to load instead; no object", name.c_str());
@@ -163,7 +195,7 @@ void FileSaveStore::WriterLoop() {
         lock.unlock();
 
         if (_beforeWrite)
-            _beforeWrite(name, *object);
+            _beforeWrite(name, nlohmann::json(*object));
         std::string error;
         bool written = Write(name, *object, &error);
         if (!written) {
@@ -186,14 +218,14 @@ void FileSaveStore::WriterLoop() {
     }
 }
 
-bool FileSaveStore::Write(const std::string& name, const nlohmann::json& object, std::string* error) {
+bool FileSaveStore::Write(const std::string& name, const nlohmann::ordered_json& object, std::string* error) {
     std::string text;
     try {
         text = object.dump();
-    } catch (const nlohmann::json::type_error&) {
+    } catch (const nlohmann::ordered_json::type_error&) {
         // Text from the player (a typed name) may carry bytes that are not UTF-8.
         LOG_WARN(kTag, "'%s' holds text that is not UTF-8; the bad bytes are saved as U+FFFD", name.c_str());
-        text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        text = object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
     std::string path = PathOf(name);
     std::string temp = path + ".tmp";

@@ -11,6 +11,7 @@
 // parse is never made the backup nor replaced unseen: it is moved to
 // <name>.corrupt-<time> first. A write that fails (disk full) is logged and
 // the object stays in memory, so Load still sees it for the rest of the run.
+// Objects keep their members' order from SaveOrdered to the file.
 #pragma once
 
 #include <condition_variable>
@@ -43,14 +44,16 @@ public:
 
     bool Exists(const std::string& name) override;
     void Save(const std::string& name, const nlohmann::json& object) override;
+    void SaveOrdered(const std::string& name, const nlohmann::ordered_json& object) override;
     std::optional<nlohmann::json> Load(const std::string& name) override;
+    std::optional<nlohmann::json> Reject(const std::string& name, const std::string& reason) override;
     void Flush() override;
 
     // A name is one plain file name: not empty, no '/', no "..", no NUL, not ".".
     static bool IsValidName(const std::string& name);
 
 private:
-    using ObjectPtr = std::shared_ptr<const nlohmann::json>;
+    using ObjectPtr = std::shared_ptr<const nlohmann::ordered_json>;
     struct Pending {
         ObjectPtr object;
         uint64_t sequence = 0;  // bumps with every Save of the name
@@ -58,12 +61,15 @@ private:
     };
 
     bool CheckName(const std::string& name, const char* action) const;
+    void Queue(const std::string& name, ObjectPtr object);
     std::string PathOf(const std::string& name) const { return _folder + "/" + name; }
     std::optional<nlohmann::json> LoadFromDisk(const std::string& name);
+    // The previous generation; mainFailed says the current file was there but unusable.
+    std::optional<nlohmann::json> LoadBackup(const std::string& name, bool mainFailed);
     // Moves a file that does not parse out of the way; false when it stays.
     bool KeepAside(const std::string& path, const std::string& reason);
     void WriterLoop();
-    bool Write(const std::string& name, const nlohmann::json& object, std::string* error);
+    bool Write(const std::string& name, const nlohmann::ordered_json& object, std::string* error);
     void BackUpCurrent(const std::string& name);
     bool IsVerified(const std::string& name);
     void MarkVerified(const std::string& name);

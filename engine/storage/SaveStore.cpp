@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/storage/FileSaveStore.h"
 #include "engine/storage/StorageFiles.h"
@@ -16,6 +18,16 @@ SaveStore* SaveStore::Current() {
 }
 void SaveStore::SetCurrent(SaveStore* store) {
     gCurrent = store;
+}
+
+void SaveStore::SaveOrdered(const std::string& name, const nlohmann::ordered_json& object) {
+    Save(name, nlohmann::json(object));
+}
+
+std::optional<nlohmann::json> SaveStore::Reject(const std::string& name, const std::string& reason) {
+    LOG_ERROR("SaveStore", "'%s' is unusable (%s) and this store keeps no earlier generation", name.c_str(),
+              reason.c_str());
+    return std::nullopt;
 }
 
 std::unique_ptr<SaveStore> SaveStore::Open(const std::string& dataDir) {

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
+#include "engine/storage/SaveStore.h"
 #include "game/data/EventManager.h"
 #include "game/data/GameClock.h"
 #include "game/data/Slave.h"
@@ -59,7 +62,36 @@ std::optional<std::time_t> StoredTime(const char* key, const std::string& text) 
 }  // namespace
 
 UserData::UserData() {
-    // The gallery collection loads here once the saved collections exist.
+    LoadDataStart();
+}
+
+void UserData::LoadDataStart() {
+    galleryData = GalleryData();
+    engine::SaveStore* store = engine::SaveStore::Current();
+    const char* name = SaveName::GALLERY_DATA_SAVE_NAME;
+    if (!store || !store->Exists(name))
+        return;
+    std::optional<nlohmann::json> object = store->Load(name);
+    if (!object)
+        return;  // neither the file nor its backup parses; the store has logged and kept them aside
+    std::string reason;
+    if (auto gallery = GalleryData::FromJson(*object, &reason)) {
+        galleryData = std::move(*gallery);
+        return;
+    }
+    LOG_ERROR(kTag, "the stored gallery is not a gallery (%s); trying the previous generation",
+              reason.c_str());
+    if (std::optional<nlohmann::json> backup = store->Reject(name, reason)) {
+        if (auto gallery = GalleryData::FromJson(*backup, &reason)) {
+            galleryData = std::move(*gallery);
+            return;
+        }
+        LOG_ERROR(kTag, "the previous gallery is not a gallery either (%s); starting empty", reason.c_str());
+    }
+}
+
+void UserData::SaveGalleryData() {
+    galleryData.Save();
 }
 
 engine::Prefs& UserData::Store() {

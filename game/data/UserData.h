@@ -15,6 +15,7 @@
 
 #include "game/data/Configs.h"
 #include "game/data/FilterColor.h"
+#include "game/data/GalleryData.h"
 #include "game/data/Singleton.h"
 
 namespace engine {
@@ -213,6 +214,15 @@ public:
     int countActionPlayer = 1;
     FilterColor currentColorFilter = FilterColor::None;
     float currentAlphaFilter = 1.0f;
+
+    // ---- saved collections
+    // The saved avatars, loaded when the profile is created.
+    GalleryData galleryData;
+    // Loads the gallery from the save store: empty when there is none. A stored gallery that cannot be
+    // read is kept aside and the previous generation is used, so a readable backup is never lost.
+    void LoadDataStart();
+    // Writes the whole gallery.
+    void SaveGalleryData();
 
     // ---- operations
     // Schedules the deferred loading INIT_DELAY_SECONDS of game time from now.

@@ -42,6 +42,7 @@ BootContext& BootContext::Open(engine::App& app) {
         platformSettings.dataFolder = context.dataDir;
         platformSettings.productName = context.settings->productName;
         platformSettings.appVersion = context.settings->version;
+        platformSettings.albumFolder = app.Config().albumDir;
         opened.platform = std::make_unique<engine::DesktopPlatform>(platformSettings);
         engine::Platform::SetCurrent(opened.platform.get());
     }

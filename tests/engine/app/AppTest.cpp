@@ -54,6 +54,9 @@ TEST(AppFlags, ParseIntoTheConfigOrFailWithAMessage) {
         {{"--script", "s.json", "--screenshots", "out"}, true, With([](AppConfig& c) {
              c.script = "s.json", c.screenshotsDir = "out";
          })},
+        {{"--album", "/tmp/photos"}, true, With([](AppConfig& c) { c.albumDir = "/tmp/photos"; })},
+        {{"--album"}, false, {}},
+        {{"--album", ""}, false, {}},
         {{"--window", "540"}, false, {}},
         {{"--window", "10x10"}, false, {}},
         {{"--window", "540x960x2"}, false, {}},
@@ -88,6 +91,7 @@ TEST(AppFlags, ParseIntoTheConfigOrFailWithAMessage) {
         EXPECT_EQ(config->scene, e.scene) << joined;
         EXPECT_EQ(config->script, e.script) << joined;
         EXPECT_EQ(config->screenshotsDir, e.screenshotsDir) << joined;
+        EXPECT_EQ(config->albumDir, e.albumDir) << joined;
     }
 }
 

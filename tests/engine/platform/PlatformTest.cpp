@@ -127,6 +127,21 @@ TEST_F(DesktopPlatformTest, WithoutXdgPicturesDirPhotosGoToHomePictures) {
     EXPECT_EQ(*saved, dir.File("Pictures/Album/Photo1.png"));
 }
 
+TEST_F(DesktopPlatformTest, AnAlbumFolderForTheRunTakesThePhotosWhateverTheEnvironment) {
+    ScopedEnv pictures("XDG_PICTURES_DIR", dir.File("Pictures").c_str());
+    DesktopPlatformSettings settings = Settings();
+    settings.albumFolder = dir.File("run album");
+    DesktopPlatform platform(settings);
+    std::optional<std::string> first = platform.SavePhoto(png, "Photo25122026201500.png", "Doll Atelier");
+    std::optional<std::string> second = platform.SavePhoto(png, "Photo25122026201500.png", "Doll Atelier");
+    std::optional<std::string> third = platform.SavePhoto(png, "Photo25122026201500.png", "Doll Atelier");
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(*first, dir.File("run album/Photo25122026201500.png"));
+    EXPECT_EQ(*second, dir.File("run album/Photo25122026201500-2.png"));
+    EXPECT_EQ(*third, dir.File("run album/Photo25122026201500-3.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Pictures")));
+}
+
 TEST_F(DesktopPlatformTest, PhotoNamesCannotLeaveTheAlbum) {
     ScopedEnv pictures("XDG_PICTURES_DIR", dir.File("Pictures").c_str());
     DesktopPlatform platform(Settings());

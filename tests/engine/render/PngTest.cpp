@@ -63,6 +63,27 @@ TEST(Png, RoundTripKeepsEveryByte) {
     }
 }
 
+// Photos are 24-bit: the colour survives at every level, alpha reads back opaque.
+TEST(Png, RgbEncodingKeepsTheColourAndDropsAlpha) {
+    for (int level : {0, 1, 9}) {
+        for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {257, 3}}) {
+            PixelBuffer in = Pattern(w, h);
+            std::vector<uint8_t> bytes = engine::EncodePngRgb(in, level);
+            ASSERT_FALSE(bytes.empty());
+            EXPECT_EQ(bytes[25], 2) << "IHDR colour type is truecolour without alpha";
+            auto out = engine::DecodePng(bytes.data(), bytes.size(), "rgb");
+            ASSERT_TRUE(out);
+            ASSERT_EQ(out->rgba.size(), in.rgba.size());
+            for (size_t i = 0; i < in.rgba.size(); ++i)
+                ASSERT_EQ(out->rgba[i], i % 4 == 3 ? 255 : in.rgba[i]) << "byte " << i << " level " << level;
+        }
+    }
+    PixelBuffer shortBuffer = Pattern(4, 4);
+    shortBuffer.rgba.resize(10);
+    EXPECT_TRUE(engine::EncodePngRgb(shortBuffer).empty());
+    EXPECT_TRUE(engine::EncodePngRgb(PixelBuffer{}).empty());
+}
+
 TEST(Png, MalformedOrOversizedDataIsRefused) {
     std::vector<uint8_t> valid = engine::EncodePng(Pattern(8, 8));
     struct Case {

@@ -285,6 +285,50 @@ TEST(SaveStoreCorruptionOnSave, AMissingFileWithABackupLoadsTheBackup) {
     EXPECT_EQ(store->Load("profile"), Generation(1));
 }
 
+TEST(SaveStoreOrder, SaveOrderedKeepsTheMembersOrderInTheFileAndLoadReadsIt) {
+    TempFolder dir;
+    auto store = SaveStore::Open(dir.path);
+    nlohmann::ordered_json object;
+    object["zeta"] = 1;
+    object["alpha"] = {{"y", 2}, {"b", 3}};
+    store->SaveOrdered("ordered", object);
+    EXPECT_EQ(store->Load("ordered"), json::parse(object.dump())) << "pending objects load too";
+    store->Flush();
+    EXPECT_EQ(ReadFile(dir.File("ordered")), "{\"zeta\":1,\"alpha\":{\"y\":2,\"b\":3}}");
+}
+
+// A file that parses but its reader cannot use goes aside like one that does not parse.
+TEST(SaveStoreReject, TheRejectedFileIsKeptAsideAndThePreviousGenerationComesBack) {
+    TempFolder dir;
+    {
+        auto store = SaveStore::Open(dir.path);
+        store->Save("profile", Generation(1));
+        store->Flush();
+        store->Save("profile", Generation(2));
+    }
+    LogRecorder log;
+    auto store = SaveStore::Open(dir.path);
+    ASSERT_EQ(store->Load("profile"), Generation(2));
+    EXPECT_EQ(store->Reject("profile", "no such generation"), Generation(1));
+    std::vector<std::string> aside = dir.Matching("profile.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(json::parse(ReadFile(dir.File(aside[0]))), Generation(2));
+    EXPECT_TRUE(log.HasError("SaveStore", "kept aside")) << log.All();
+
+    // The next save starts a new current file and leaves the rescuing backup alone.
+    store->Save("profile", Generation(3));
+    store->Flush();
+    EXPECT_EQ(json::parse(ReadFile(dir.File("profile"))), Generation(3));
+    EXPECT_EQ(json::parse(ReadFile(dir.File("profile.bak"))), Generation(1));
+
+    // What this run wrote has no file of its own to blame: nothing moves.
+    store->Save("fresh", Generation(4));
+    EXPECT_EQ(store->Reject("fresh", "bad"), std::nullopt);
+    store->Flush();
+    EXPECT_EQ(json::parse(ReadFile(dir.File("fresh"))), Generation(4));
+    EXPECT_TRUE(dir.Matching("fresh.corrupt-").empty());
+}
+
 TEST(SaveStoreWriteFailure, AFailedWriteIsLoggedAndTheObjectStaysLoadable) {
     TempFolder dir;
     auto store = SaveStore::Open(dir.path);
