@@ -17,6 +17,9 @@
 #include "game/doll/DollController.h"
 #include "game/doll/DollLooks.h"
 #include "game/doll/GamePlay.h"
+#include "game/gallery/CaptureController.h"
+#include "game/gallery/CaptureFrame.h"
+#include "game/gallery/FilterPanel.h"
 #include "game/gallery/PopupGalleryInfoController.h"
 #include "game/progression/PopupAskQuit.h"
 #include "game/progression/PopupAvatarController.h"
@@ -110,6 +113,10 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<PopupTaskController>("PopupTaskController");
     Prefab::RegisterType<PopupClaimGift>("PopupClaimGift");
     Prefab::RegisterType<PopupGalleryInfoController>("PopupGalleryInfoController");
+    Prefab::RegisterType<CaptureController>("CaptureController");
+    Prefab::RegisterType<CaptureFrame>("CaptureFrame");
+    Prefab::RegisterType<FilterPanel>("FilterPanel");
+    Prefab::RegisterType<BtnFilterController>("BtnFilterController");
     Prefab::RegisterType<PopupFreeDiamondReceived>("PopupFreeDiamondReceived");
     Prefab::RegisterType<NimbrelSDK::SDKManager>("SDKManager");
     Prefab::RegisterType<NimbrelSDK::FirebaseManager>("FirebaseManager");
@@ -128,6 +135,7 @@ void GameBoot::ResetForTesting() {
     Singleton<Home>::ResetForTesting();
     Singleton<GamePlay>::ResetForTesting();
     Singleton<UIManager>::ResetForTesting();
+    Singleton<CaptureController>::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
     NimbrelSDK::AdMobBanner::ResetForTesting();
     NimbrelSDK::FirebaseManager::ResetForTesting();

@@ -1,0 +1,211 @@
+#include "game/gallery/CaptureController.h"
+
+#include "engine/app/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/platform/Platform.h"
+#include "engine/resources/Prefab.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/data/Slave.h"
+#include "game/data/UserData.h"
+#include "game/doll/DollController.h"
+#include "game/gallery/CaptureFrame.h"
+#include "game/gallery/FilterPanel.h"
+#include "game/gallery/PhotoSaver.h"
+#include "game/shell/MainView.h"
+#include "game/shell/SFXManager.h"
+#include "game/shell/UIManager.h"
+#include "sdk/AdMobBanner.h"
+#include "sdk/MediationManager.h"
+#include "sdk/SDKManager.h"
+
+namespace {
+
+constexpr const char* kTag = "Capture";
+constexpr int kMaxAttributionLevel = 20;
+
+void ButtonSound() {
+    if (SFXManager* sfx = SFXManager::Instance())
+        sfx->PlaySound(Configs::SOUND_INDEX::BUTTON);
+}
+
+void LoadCollapsibleBanner() {
+    if (auto* banner = NimbrelSDK::AdMobBanner::Instance())
+        banner->LoadAd(NimbrelSDK::BANNER_TYPE::COLLAPSIBLE, false);
+}
+
+}  // namespace
+
+CaptureController::CaptureController() : _saver(std::make_unique<PhotoSaver>()) {}
+
+// The saver finishes the photos already handed over before the screen goes.
+CaptureController::~CaptureController() = default;
+
+void CaptureController::Bind(engine::PrefabBinder& binder) {
+    binder.Bind(this, "Frame", _captureFrame);
+    binder.Bind(this, "FrameDecor", frameImage2);
+    binder.Bind(this, "Filters", _filterPanel);
+    binder.Bind(this, "SliderStrength", _slider);
+    binder.Bind(this, "Status", _status);
+    if (binder.Bind(this, "Frames", _frameButtons)) {
+        for (int i = 0;; ++i) {
+            auto* button = _frameButtons->FindAs<engine::Button>("Frame" + std::to_string(i));
+            if (!button)
+                break;
+            button->AddListener([this, i] { OnClickFrame(i); });
+        }
+    }
+    struct Entry {
+        const char* path;
+        void (CaptureController::*handler)();
+    };
+    const Entry buttons[] = {{"BtnBack", &CaptureController::OnClickButtonBack},
+                             {"BtnMirror", &CaptureController::OnClickButtonFlip},
+                             {"BtnSave", &CaptureController::OnClickButtonCapture},
+                             {"BtnSaveAvatar", &CaptureController::OnClickButtonSaveAvatar}};
+    for (const Entry& entry : buttons) {
+        engine::Button* button = nullptr;
+        if (binder.Bind(this, entry.path, button)) {
+            button->AddListener([this, handler = entry.handler] { (this->*handler)(); });
+            layButtons.push_back(button);
+        }
+    }
+}
+
+void CaptureController::Init(const std::vector<std::string>& dollData, int indexDollEdit) {
+    _indexDollEdit = indexDollEdit;
+    if (_captureFrame) {
+        _captureFrame->Init(dollData);
+        _captureFrame->SetFrame(_captureFrame->FrameIndex());
+    }
+    if (_filterPanel)
+        _filterPanel->Init(_captureFrame, _slider);
+    if (frameImage2)
+        frameImage2->SetActive(true);
+    if (_status)
+        _status->SetActive(false);
+}
+
+void CaptureController::OnClickFrame(int index) {
+    ButtonSound();
+    if (_captureFrame)
+        _captureFrame->SetFrame(index);
+}
+
+void CaptureController::OnClickButtonFlip() {
+    ButtonSound();
+    NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_reflect");
+    if (_captureFrame)
+        _captureFrame->FlipDoll();
+}
+
+void CaptureController::OnClickButtonBack() {
+    ButtonSound();
+    Show(false);
+    LoadCollapsibleBanner();
+}
+
+std::string CaptureController::PhotoName() {
+    return "Photo" + Slave::GetDateTime() + ".png";
+}
+
+void CaptureController::ShowControls(bool isShow) {
+    for (engine::Button* button : layButtons)
+        button->SetActive(isShow);
+    if (_filterPanel)
+        _filterPanel->SetActive(isShow);
+    if (_slider)
+        _slider->SetActive(isShow);
+    if (_frameButtons)
+        _frameButtons->SetActive(isShow);
+}
+
+void CaptureController::OnClickButtonCapture() {
+    if (_capturing)
+        return;
+    ButtonSound();
+    NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_download");
+    NimbrelSDK::MediationManager::IsSkipResumeAds = true;
+    _capturing = true;
+    ShowControls(false);
+    if (frameImage2)
+        frameImage2->SetActive(false);
+    if (_status)
+        _status->SetActive(false);
+    // The picture is drawn at the start of the next frame, once this one has shown the screen without
+    // its controls; the node may be gone by then.
+    std::weak_ptr<void> life = LifeToken();
+    engine::MainThread::Post([this, life] {
+        if (life.lock())
+            RenderPhoto();
+    });
+}
+
+void CaptureController::RenderPhoto() {
+    engine::App* app = engine::App::Current();
+    engine::PixelBuffer pixels;
+    if (app && _captureFrame)
+        pixels = app->RenderOffscreen(_captureFrame->WorldRect());
+    ShowControls(true);
+    _capturing = false;
+    imageName = PhotoName();
+    engine::Platform* platform = engine::Platform::Current();
+    const std::string album = platform ? platform->ProductName() : "";
+    LOG_INFO(kTag, "photo %s: %dx%d handed to the writer", imageName.c_str(), pixels.width, pixels.height);
+    std::weak_ptr<void> life = LifeToken();
+    _saver->Save(std::move(pixels), imageName, album, platform,
+                 [this, life](const PhotoSaver::Result& result) {
+                     if (!life.lock())
+                         return;
+                     Announce(result.savedPath ? TOAST_SAVED : TOAST_FAILED);
+                 });
+    if (_status) {
+        _status->SetText("Saving photo...");
+        _status->SetActive(true);
+    }
+}
+
+void CaptureController::Announce(const std::string& message) {
+    if (_status) {
+        _status->SetText(message);
+        _status->SetActive(true);
+    }
+    Slave::DelayToCallCallback(TOAST_DELAY_SECONDS, [message] {
+        if (UIManager* ui = UIManager::Instance())
+            ui->ShowToast(message);
+    }).SetTarget(this);
+}
+
+void CaptureController::OnClickButtonSaveAvatar() {
+    UserData* user = UserData::Instance();
+    if (!user || !_captureFrame || !_captureFrame->DollCapture())
+        return;
+    ButtonSound();
+    NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_save");
+    DollController* doll = _captureFrame->DollCapture();
+    const std::vector<std::string> outfit = doll->GetDollData();
+    user->SavePlayerSkin(outfit);
+    doll->LogEventTotalItem(outfit);
+    GalleryData& gallery = user->galleryData;
+    if (_indexDollEdit >= 0 && gallery.GetDollByIndex(_indexDollEdit)) {
+        gallery.EditDoll(_indexDollEdit, user->PlayerSkin(), user->currentColorFilter,
+                         user->currentAlphaFilter);
+    } else {
+        if (_indexDollEdit >= 0)
+            LOG_WARN(kTag, "avatar %d being edited is gone; the look is saved as a new avatar",
+                     _indexDollEdit);
+        gallery.AddDoll(user->PlayerSkin(), "Player", user->currentColorFilter, user->currentAlphaFilter);
+    }
+    const int n = user->SaveDressUpCount() + 1;
+    user->SetSaveDressUpCount(n);
+    if (n >= 1 && n <= kMaxAttributionLevel)
+        NimbrelSDK::SDKManager::PushAFEvent("completed_level_" + std::to_string(n));
+    NimbrelSDK::SDKManager::AddTrackingEvent("ev_complete_level_" + std::to_string(n));
+    Show(false);
+    if (MainView* view = MainView::Instance())
+        view->ShowHome(FromToHome::DressUp);
+    LoadCollapsibleBanner();
+    user->SetNumWin(user->NumWin() + 1);
+    NimbrelSDK::SDKManager::AddTrackingEvent("win_level_" + std::to_string(user->NumWin()));
+}
