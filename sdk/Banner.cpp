@@ -5,11 +5,11 @@
 #include "sdk/MediationManager.h"
 #include "sdk/NB_Data.h"
 #include "sdk/NB_Utils.h"
+#include "sdk/services/Services.h"
 
 namespace NimbrelSDK {
 
 void Banner::Init(AdsService& ads, BannerPosition position) {
-    _ads = &ads;
     _position = position;
     AdsNotices& n = ads.notices;
     n.onBannerLoaded = [this] {
@@ -50,17 +50,17 @@ void Banner::Update(float unscaledDeltaTime) {
 }
 
 void Banner::Load() {
-    _ads->LoadBanner(_position);
+    Services::Ads().LoadBanner(_position);
 }
 
 void Banner::LoadAndPlace() {
     Load();
     if (NB_Data::GetBoolData("show_collap_ad")) {
-        _ads->HideBanner();
+        Services::Ads().HideBanner();
         if (AdMobBanner* collapsible = AdMobBanner::Instance())
             collapsible->LoadAd(BANNER_TYPE::NORMAL, false);
     } else {
-        _ads->DisplayBanner();
+        Services::Ads().DisplayBanner();
     }
 }
 
@@ -68,9 +68,9 @@ void Banner::ShowBanner(bool isEnable) {
     if (!_isInit)
         return;
     if (isEnable)
-        _ads->DisplayBanner();
+        Services::Ads().DisplayBanner();
     else
-        _ads->HideBanner();
+        Services::Ads().HideBanner();
 }
 
 }  // namespace NimbrelSDK

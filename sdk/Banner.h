@@ -20,7 +20,6 @@ private:
     void LoadAndPlace();
     void Load();
 
-    AdsService* _ads = nullptr;
     BannerPosition _position = BannerPosition::Bottom;
     bool _isInit = false;
     bool _waitingForLoading = false;

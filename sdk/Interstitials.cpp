@@ -9,6 +9,7 @@
 #include "sdk/NB_Utils.h"
 #include "sdk/SDKManager.h"
 #include "sdk/services/AdsService.h"
+#include "sdk/services/Services.h"
 
 namespace NimbrelSDK {
 
@@ -17,7 +18,6 @@ float RetryDelaySeconds(int attempt) {
 }
 
 void Interstitials::Init(AdsService& ads) {
-    _ads = &ads;
     AdsNotices& n = ads.notices;
     n.onInterstitialReady = [this] { OnReady(); };
     n.onInterstitialLoadFailed = [this](const std::string& error) {
@@ -50,12 +50,12 @@ void Interstitials::Update(float deltaTime, float unscaledDeltaTime) {
 }
 
 void Interstitials::RequestLoad() {
-    if (_ads)
-        _ads->LoadInterstitial();
+    if (_isInit)
+        Services::Ads().LoadInterstitial();
 }
 
 bool Interstitials::IsLoaded() const {
-    return _isInit && _ads && _ads->IsInterstitialReady();
+    return _isInit && Services::Ads().IsInterstitialReady();
 }
 
 bool Interstitials::IsInterstitialReady() const {
@@ -76,7 +76,7 @@ void Interstitials::ShowInterstitial(bool isResume, std::function<void(bool)> ca
     _callBack = std::move(callback);
     if (IsLoaded()) {
         MediationManager::ToggleIsShowingAds(true);
-        _ads->ShowInterstitial();
+        Services::Ads().ShowInterstitial();
     } else {
         CallBack(false);
     }

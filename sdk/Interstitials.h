@@ -37,7 +37,6 @@ private:
     void CallBack(bool result);
     void RequestLoad();
 
-    AdsService* _ads = nullptr;
     int _retryAttempt = 0;
     float _timeInter = 0;
     float _retryIn = -1;

@@ -5,6 +5,7 @@
 #include "sdk/NB_Utils.h"
 #include "sdk/SDKManager.h"
 #include "sdk/services/AdsService.h"
+#include "sdk/services/Services.h"
 
 namespace NimbrelSDK {
 namespace {
@@ -19,7 +20,6 @@ void NoAdAvailable(const std::function<void(bool)>& callback) {
 }  // namespace
 
 void Rewarded::Init(AdsService& ads) {
-    _ads = &ads;
     AdsNotices& n = ads.notices;
     n.onRewardedOpened = [] {
         MediationManager::IsSkipResumeAds = true;
@@ -51,9 +51,9 @@ void Rewarded::ShowRewarded(std::function<void(bool)> callback) {
     }
     _callBack = std::move(callback);
     SDKManager::PushAFEvent(NB_Config::AF_REWARD_ELIGIBLE);
-    if (_ads->IsRewardedVideoAvailable()) {
+    if (Services::Ads().IsRewardedVideoAvailable()) {
         MediationManager::ToggleIsShowingAds(true);
-        _ads->ShowRewardedVideo();
+        Services::Ads().ShowRewardedVideo();
     } else {
         auto pending = std::move(_callBack);
         _callBack = nullptr;

@@ -21,7 +21,6 @@ public:
 private:
     void CallBack(bool result);
 
-    AdsService* _ads = nullptr;
     std::function<void(bool)> _callBack;
     bool _isInit = false;
 };
