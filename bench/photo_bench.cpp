@@ -129,3 +129,19 @@ void BM_PhotoStartMainThreadFrame(benchmark::State& state) {
 BENCHMARK(BM_PhotoStartMainThreadFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The same screen's ordinary frame, for comparison: what taking a picture adds on top of it.
+void BM_PhotoScreenPlainFrame(benchmark::State& state) {
+    PhotoGame game;
+    if (!game.capture) {
+        state.SkipWithError("the game did not boot");
+        return;
+    }
+    for (auto _ : state)
+        game.driver->StepFrames(1);
+}
+BENCHMARK(BM_PhotoScreenPlainFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
