@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +142,15 @@ TEST_F(PhotoScreen, APhotoIsTheFrameAsA24BitPngAndTheScreenStaysUsable) {
     EXPECT_EQ(pixels->width, static_cast<int>(frame.w));
     EXPECT_EQ(pixels->height, static_cast<int>(frame.h));
     EXPECT_EQ(game->TextOf(std::string(kCapture) + "/Status"), CaptureController::TOAST_SAVED);
+
+    // An outside checker reads the file as a sound PNG.
+    if (std::system("command -v pngcheck > /dev/null 2>&1") == 0) {
+        const std::filesystem::path file = _dir / "photo-check.png";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(photo.pngBytes.data()),
+                   static_cast<std::streamsize>(photo.pngBytes.size()));
+        EXPECT_EQ(std::system(("pngcheck -q '" + file.string() + "'").c_str()), 0);
+    }
 }
 
 TEST_F(PhotoScreen, AFailedWriteSaysSoAndLosesNothingElse) {
