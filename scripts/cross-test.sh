@@ -7,7 +7,8 @@
 #   arm64: 64-bit ARM. Both have an unsigned char.
 # Environment:
 #   JOBS             parallel compile and test jobs (default: nproc)
-#   CROSS_BUILD_TYPE CMake build type of the cross build (default: RelWithDebInfo)
+#   CROSS_OPT        full: RelWithDebInfo, as the native build (the default);
+#                    quick: -O1 without debug info, a third less compile time (the CI's choice)
 #   HOST_BUILD_DIR   the native build whose tools bake the content (default: build)
 #
 # The content is baked on the build machine by the native tools (built here
@@ -25,7 +26,20 @@ armhf) qemu=qemu-arm-static ;;
     ;;
 esac
 jobs=${JOBS:-$(nproc)}
-build_type=${CROSS_BUILD_TYPE:-RelWithDebInfo}
+if [ "${CI:-}" = "true" ]; then
+    opt=${CROSS_OPT:-quick}
+else
+    opt=${CROSS_OPT:-full}
+fi
+case "$opt" in
+full) build_flags="-DCMAKE_BUILD_TYPE=RelWithDebInfo" ;;
+# Debug with its flags replaced: asserts stay on, as in every build the tests run in.
+quick) build_flags="-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-O1" ;;
+*)
+    echo "cross-test.sh: CROSS_OPT is full or quick, not '$opt'" >&2
+    exit 2
+    ;;
+esac
 host_dir=${HOST_BUILD_DIR:-build}
 cross_dir=build-$arch
 
@@ -45,10 +59,10 @@ cmake --build "$host_dir" -j "$jobs" --target content_assets
 step "content baked by the native tools"
 
 cmake -S . -B "$cross_dir" -G Ninja --toolchain cmake/toolchain-$arch.cmake \
-    -DCMAKE_BUILD_TYPE="$build_type" -DDOLL_BUILD_BENCH=OFF \
+    $build_flags -DDOLL_BUILD_BENCH=OFF \
     -DDOLL_HOST_ASSET_DIR="$PWD/$host_dir/assets" > /dev/null
 cmake --build "$cross_dir" -j "$jobs"
-step "built for $arch ($build_type)"
+step "built for $arch ($opt)"
 
 ctest --test-dir "$cross_dir" -j "$jobs" --output-on-failure
 step "tests passed under $qemu"
