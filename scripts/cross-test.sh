@@ -8,7 +8,10 @@
 # Environment:
 #   JOBS             parallel compile and test jobs (default: nproc)
 #   CROSS_OPT        full: RelWithDebInfo, as the native build (the default);
-#                    quick: -O1 without debug info, a third less compile time (the CI's choice)
+#                    quick: -O2 without debug info, and without the tests that boot the whole
+#                    game over and over (scenarios, script runs, the widget gallery: three
+#                    quarters of the emulated test time); the boot step below still runs.
+#                    The CI's choice, to keep its run short.
 #   HOST_BUILD_DIR   the native build whose tools bake the content (default: build)
 #
 # The content is baked on the build machine by the native tools (built here
@@ -32,9 +35,16 @@ else
     opt=${CROSS_OPT:-full}
 fi
 case "$opt" in
-full) build_flags="-DCMAKE_BUILD_TYPE=RelWithDebInfo" ;;
+# script.boot is left to the boot step below, which runs the same.
+full)
+    build_flags="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
+    skip='^script\.boot$'
+    ;;
 # Debug with its flags replaced: asserts stay on, as in every build the tests run in.
-quick) build_flags="-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-O1" ;;
+quick)
+    build_flags="-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O2 -DCMAKE_CXX_FLAGS_DEBUG=-O2"
+    skip='^script\.|^BootScenario\.|^Damages/DamagedDataBoot\.|^WidgetGalleryTest\.'
+    ;;
 *)
     echo "cross-test.sh: CROSS_OPT is full or quick, not '$opt'" >&2
     exit 2
@@ -48,6 +58,8 @@ step() {
     now=$(date +%s)
     echo "cross-test $arch: $1 ($((now - step_start)) s)"
     step_start=$now
+    # CPU time so far (user, system; of this shell, then of the programs it ran)
+    times
 }
 
 ./scripts/install-deps.sh "$arch"
@@ -64,11 +76,11 @@ cmake -S . -B "$cross_dir" -G Ninja --toolchain cmake/toolchain-$arch.cmake \
 cmake --build "$cross_dir" -j "$jobs"
 step "built for $arch ($opt)"
 
-ctest --test-dir "$cross_dir" -j "$jobs" --output-on-failure
+ctest --test-dir "$cross_dir" -j "$jobs" --output-on-failure -E "$skip"
 step "tests passed under $qemu"
 
-# The game itself boots to home on the target's code, as CTest's script runs
-# also check; here it is said plainly, with its log kept.
+# The game itself boots to home on the target's code over the boot script, with
+# its log kept.
 boot="$cross_dir/boot-run"
 rm -rf "$boot"
 mkdir -p "$boot/data"
