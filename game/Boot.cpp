@@ -10,6 +10,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/shell/DevCommands.h"
 #include "game/shell/GameBoot.h"
+#include "game/shell/ScriptSteps.h"
 #include "sdk/NB_Settings.h"
 
 void RegisterGameTypes() {
@@ -17,6 +18,7 @@ void RegisterGameTypes() {
     engine::RegisterSampleTypes();
     GameBoot::RegisterTypes();
     RegisterDevCommands();
+    RegisterGameScriptSteps();
     engine::App::RegisterScene(GameBoot::MAIN_SCENE, GameBoot::BuildMainScene);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/resources/JsonLimits.h"
 #include "engine/scene/Node.h"
+#include "engine/storage/Prefs.h"
 #include "engine/testing/Actions.h"
 
 namespace engine {
@@ -26,10 +27,131 @@ bool IsString(const nlohmann::json& j, const char* key) {
     return j.contains(key) && j[key].is_string();
 }
 
+std::map<std::string, ScriptRunner::CustomStep>& CustomSteps() {
+    static std::map<std::string, ScriptRunner::CustomStep> steps;
+    return steps;
+}
+std::map<std::string, ScriptRunner::PrefKind>& PrefKinds() {
+    static std::map<std::string, ScriptRunner::PrefKind> kinds;
+    return kinds;
+}
+std::function<void(const std::vector<std::string>&)>& PrefsWrittenHook() {
+    static std::function<void(const std::vector<std::string>&)> hook;
+    return hook;
+}
+
+// The kind a key is stored with: a read answers its fallback for any other kind.
+std::optional<ScriptRunner::PrefKind> StoredKind(const Prefs& prefs, const std::string& key) {
+    if (!prefs.HasKey(key))
+        return std::nullopt;
+    if (prefs.GetInt(key, 1) == prefs.GetInt(key, 2))
+        return ScriptRunner::PrefKind::Int;
+    if (prefs.GetFloat(key, 1.0f) == prefs.GetFloat(key, 2.0f))
+        return ScriptRunner::PrefKind::Float;
+    return ScriptRunner::PrefKind::String;
+}
+
+ScriptRunner::PrefKind ValueKind(const nlohmann::json& v) {
+    if (v.is_string())
+        return ScriptRunner::PrefKind::String;
+    if (v.is_number_float())
+        return ScriptRunner::PrefKind::Float;
+    return ScriptRunner::PrefKind::Int;
+}
+
+ScriptRunner::PrefKind KindFor(const Prefs& prefs, const std::string& key, const nlohmann::json& v) {
+    if (auto stored = StoredKind(prefs, key))
+        return *stored;
+    auto known = PrefKinds().find(key);
+    return known != PrefKinds().end() ? known->second : ValueKind(v);
+}
+
+// A pref value as a script writes it: a number, text or true/false.
+bool IsPrefValue(const nlohmann::json& v) {
+    return v.is_number() || v.is_string() || v.is_boolean();
+}
+double NumberOf(const nlohmann::json& v) {
+    return v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : v.get<double>();
+}
+
+std::string CheckPrefMap(const nlohmann::json& s, const char* key) {
+    const nlohmann::json& map = s[key];
+    if (!map.is_object() || map.empty())
+        return std::string(key) + " needs an object of keys and values";
+    for (const auto& [k, v] : map.items()) {
+        if (!IsPrefValue(v))
+            return std::string(key) + " value of '" + k + "' must be a number, text or true/false";
+    }
+    return "";
+}
+
+std::string SetPrefs(const nlohmann::json& map) {
+    Prefs* prefs = Prefs::Current();
+    if (!prefs)
+        return "the game has no preference store";
+    std::vector<std::string> keys;
+    for (const auto& [key, v] : map.items()) {
+        ScriptRunner::PrefKind kind = KindFor(*prefs, key, v);
+        if (kind == ScriptRunner::PrefKind::String) {
+            if (!v.is_string())
+                return "'" + key + "' holds text";
+            prefs->SetString(key, v.get<std::string>());
+        } else if (v.is_string()) {
+            return "'" + key + "' holds a number";
+        } else if (kind == ScriptRunner::PrefKind::Float) {
+            prefs->SetFloat(key, static_cast<float>(NumberOf(v)));
+        } else {
+            prefs->SetInt(key, static_cast<int>(NumberOf(v)));
+        }
+        keys.push_back(key);
+    }
+    if (PrefsWrittenHook())
+        PrefsWrittenHook()(keys);
+    return "";
+}
+
+std::string ExpectPrefs(const nlohmann::json& map) {
+    Prefs* prefs = Prefs::Current();
+    if (!prefs)
+        return "the game has no preference store";
+    for (const auto& [key, v] : map.items()) {
+        std::optional<ScriptRunner::PrefKind> kind = StoredKind(*prefs, key);
+        if (!kind)
+            return "'" + key + "' is not stored";
+        std::string shown;
+        bool same = false;
+        switch (*kind) {
+            case ScriptRunner::PrefKind::String:
+                shown = "\"" + prefs->GetString(key) + "\"";
+                same = v.is_string() && prefs->GetString(key) == v.get<std::string>();
+                break;
+            case ScriptRunner::PrefKind::Float:
+                shown = std::to_string(prefs->GetFloat(key));
+                same = !v.is_string() && prefs->GetFloat(key) == static_cast<float>(NumberOf(v));
+                break;
+            case ScriptRunner::PrefKind::Int:
+                shown = std::to_string(prefs->GetInt(key));
+                same = !v.is_string() && prefs->GetInt(key) == NumberOf(v);
+                break;
+        }
+        if (!same)
+            return "'" + key + "' holds " + shown;
+    }
+    return "";
+}
+
 // Checks one step's shape; empty string when valid.
 std::string CheckStep(const nlohmann::json& s) {
     if (!s.is_object())
         return "a step must be an object";
+    if (s.contains("setPref"))
+        return CheckPrefMap(s, "setPref");
+    if (s.contains("expectPref"))
+        return CheckPrefMap(s, "expectPref");
+    for (const auto& [key, step] : CustomSteps()) {
+        if (s.contains(key))
+            return step.check ? step.check(s) : "";
+    }
     if (s.contains("wait"))
         return IsNumber(s, "wait") && s["wait"].get<double>() >= 0 ? "" : "wait needs seconds";
     if (s.contains("tap"))
@@ -80,6 +202,18 @@ std::map<std::string, ScriptRunner::Command>& Commands() {
 }
 
 }  // namespace
+
+void ScriptRunner::RegisterStep(const std::string& key, CustomStep step) {
+    CustomSteps()[key] = std::move(step);
+}
+
+void ScriptRunner::RegisterPrefKind(const std::string& key, PrefKind kind) {
+    PrefKinds()[key] = kind;
+}
+
+void ScriptRunner::SetPrefsWrittenHook(std::function<void(const std::vector<std::string>& keys)> hook) {
+    PrefsWrittenHook() = std::move(hook);
+}
 
 std::unique_ptr<ScriptRunner> ScriptRunner::FromFile(const std::string& path, std::string screenshotsDir,
                                                      std::string* error) {
@@ -177,6 +311,16 @@ void ScriptRunner::RegisterCommand(const std::string& name, Command command) {
     Commands()[name] = std::move(command);
 }
 
+bool ScriptRunner::RunCustom(App& app, const nlohmann::json& s, std::string* error) {
+    for (const auto& [key, step] : CustomSteps()) {
+        if (s.contains(key)) {
+            *error = step.run ? step.run(app, s) : "";
+            return true;
+        }
+    }
+    return false;
+}
+
 void ScriptRunner::Tick(App& app, float dt) {
     if (_finished)
         return;
@@ -253,6 +397,17 @@ void ScriptRunner::Tick(App& app, float dt) {
             std::string path = s["expectHidden"].get<std::string>();
             if (actions::Visible(app, path))
                 return Fail(app, Describe(index) + ": '" + path + "' is visible");
+        } else if (s.contains("setPref")) {
+            error = SetPrefs(s["setPref"]);
+            if (!error.empty())
+                return Fail(app, Describe(index) + ": " + error);
+        } else if (s.contains("expectPref")) {
+            error = ExpectPrefs(s["expectPref"]);
+            if (!error.empty())
+                return Fail(app, Describe(index) + ": " + error);
+        } else if (RunCustom(app, s, &error)) {
+            if (!error.empty())
+                return Fail(app, Describe(index) + ": " + error);
         } else if (s.contains("expectText")) {
             std::string path = s["expectText"].get<std::string>();
             Node* node = actions::Find(app, path);

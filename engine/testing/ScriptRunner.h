@@ -5,7 +5,13 @@
 //              {"drag": "List", "dx": 0, "dy": 400}, {"type": "Mia"}, {"key": "Return"},
 //              {"expectVisible": "Main/Home"}, {"expectHidden": "Main/LoadingUI"},
 //              {"expectText": "Main/Home/Title", "text": "Doll Atelier"},
-//              {"command": "popup", "arg": "PopupSetting"} (a command the game registered)]}
+//              {"command": "popup", "arg": "PopupSetting"} (a command the game registered),
+//              {"setPref": {"gem": 200, "isVibrate": 0}}, {"expectPref": {"numMix": 4}}]}
+// setPref writes through the running game's preference store (Prefs::Current): a key keeps the
+// kind it is stored with, else the kind registered for it, else the JSON value's (whole number
+// int, other number float, text string, true/false int 1/0); the written-hook then lets the game
+// refresh what shows those values. expectPref compares the stored value of each key.
+// The game adds steps of its own with RegisterStep (expectDoll).
 // A failed expectation or a missing path stops the run with status 1 and a
 // message naming the step (expectHidden accepts an absent node).
 #pragma once
@@ -14,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +32,20 @@ class App;
 
 class ScriptRunner {
 public:
+    // A step the engine does not know, keyed by its first member's name.
+    struct CustomStep {
+        // The step's shape; empty when valid, else what is wrong.
+        std::function<std::string(const nlohmann::json& step)> check;
+        // Runs it; empty when it passed, else why it failed.
+        std::function<std::string(App& app, const nlohmann::json& step)> run;
+    };
+    static void RegisterStep(const std::string& key, CustomStep step);
+    enum class PrefKind { Int, Float, String };
+    // The kind setPref writes a key with while the store does not hold it yet.
+    static void RegisterPrefKind(const std::string& key, PrefKind kind);
+    // Called with the keys setPref wrote, after writing them.
+    static void SetPrefsWrittenHook(std::function<void(const std::vector<std::string>& keys)> hook);
+
     // Parses and checks the whole script up front; nullopt with *error on a malformed one.
     static std::unique_ptr<ScriptRunner> FromFile(const std::string& path, std::string screenshotsDir,
                                                   std::string* error);
@@ -50,6 +71,8 @@ public:
 private:
     ScriptRunner() = default;
     void Fail(App& app, const std::string& message);
+    // Runs a registered step when s is one (true), with its failure in *error.
+    bool RunCustom(App& app, const nlohmann::json& s, std::string* error);
     void Finish(App& app);
     void AfterDraw(App& app);
     std::string Describe(size_t index) const;

@@ -1,43 +1,452 @@
 #include "game/doll/GamePlay.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
 #include "engine/resources/Prefab.h"
-#include "game/shell/GameManager.h"
+#include "game/data/DataCenter.h"
+#include "game/data/EventManager.h"
+#include "game/data/TaskAdvance.h"
+#include "game/data/UserData.h"
+#include "game/doll/BackgroundController.h"
+#include "game/doll/BuyItemUseGemController.h"
+#include "game/doll/CatalogueBtn.h"
+#include "game/doll/DollController.h"
+#include "game/doll/ItemBtn.h"
+#include "game/doll/PageView.h"
+#include "game/doll/QuickActions.h"
 #include "game/shell/MainView.h"
 #include "game/shell/SFXManager.h"
+#include "game/shell/UiRequests.h"
+#include "sdk/MediationManager.h"
+#include "sdk/SDKManager.h"
+
+namespace {
+
+constexpr const char* kTag = "GamePlay";
+
+void PlayButtonSound() {
+    if (SFXManager* sfx = SFXManager::Instance())
+        sfx->PlaySound(Configs::SOUND_INDEX::BUTTON);
+}
+
+void Listen(engine::Button* button, std::function<void()> fn) {
+    if (button)
+        button->AddListener(std::move(fn));
+}
+
+}  // namespace
 
 void GamePlay::Bind(engine::PrefabBinder& binder) {
-    if (binder.Bind(this, "BtnBack", _btnBack))
-        _btnBack->AddListener([this] { OnBack(); });
-    binder.BindOptional(this, "TxtMode", _txtMode);
+    binder.Bind(this, "ItemBtn", _itemBtn_Pref);
+    binder.Bind(this, "CatalogueBtn", catalogueBtnPrefab);
+    binder.Bind(this, "TxtDiamond", _gemText);
+    binder.Bind(this, "TxtMode", _txtMode);
+    binder.Bind(this, "Doll", _dollGamePlay);
+    binder.Bind(this, "TabBar", _topBtnsScrollView);
+    binder.Bind(this, "TabBar/Tabs", _catalogueContent);
+    binder.Bind(this, "Items", layoutListItems);
+    binder.Bind(this, "Items/Grid", _content);
+    binder.Bind(this, "BuyPanel", layoutBuyItem);
+    binder.Bind(this, "BuyPanel/BtnUseDiamond/TxtPrice", txtPriceDiamond);
+    binder.Bind(this, "PKPanel", layoutPKPanel);
+    binder.Bind(this, "ItemsControl", itemsControll);
+    binder.Bind(this, "BuyItemUseGem", buyItemUseGemController);
+    binder.Bind(this, "PageView", _pageView);
+    binder.Bind(this, "BtnPhoto", _btnTakePhoto);
+    binder.Bind(this, "BtnPK", _btnPK);
+    binder.Bind(this, "BtnBack", _btnBack);
+    binder.Bind(this, "BtnMix", _btnMix);
+    binder.Bind(this, "BtnReset", _btnReset);
+    engine::Button* button = nullptr;
+    Listen(_btnBack, [this] { OnClickBackHomeDressUp(); });
+    Listen(_btnTakePhoto, [this] { OnClickCapture(); });
+    Listen(_btnPK, [this] { OnClickBtnPK(); });
+    if (binder.Bind(this, "BuyPanel/BtnUseDiamond", button))
+        Listen(button, [this] { OnClickUseDiamond(); });
+    if (binder.Bind(this, "BuyPanel/BtnWatchAds", button))
+        Listen(button, [this] { OnClickWatchAds(); });
+    if (binder.Bind(this, "BuyPanel/BtnNoThanks", button))
+        Listen(button, [this] { OnClickNoThank(); });
+    if (binder.Bind(this, "PKPanel/BtnEnter", button))
+        Listen(button, [this] { OnClickBtnEnterPK(); });
+    if (binder.Bind(this, "PKPanel/BtnExit", button))
+        Listen(button, [this] { OnClickBtnExitPK(); });
+    binder.BindOptional(this, "BtnFreeDiamond", button);
+    Listen(button, [this] { OnClickBtnFreeDiamond(); });
+    // Templates stay hidden; the list and the tab bar get copies.
+    if (_itemBtn_Pref)
+        _itemBtn_Pref->SetActive(false);
+    if (catalogueBtnPrefab)
+        catalogueBtnPrefab->SetActive(false);
+}
+
+void GamePlay::Start() {
+    _scrListItem = dynamic_cast<engine::ScrollView*>(layoutListItems);
+    if (EventManager* events = EventManager::Instance()) {
+        std::weak_ptr<void> alive = LifeToken();
+        events->_updateGem.push_back([this, alive] {
+            if (!alive.expired())
+                ShowGem();
+        });
+    }
+    if (txtPriceDiamond)
+        txtPriceDiamond->SetText(std::to_string(Configs::PRICE_DIAMOND_BUY_ITEM));
+    if (Parent())
+        SizeLowerArea(Parent()->Size().y);
+    ShowGem();
+}
+
+void GamePlay::SizeLowerArea(float canvasHeight) {
+    if (!itemsControll || !layoutListItems)
+        return;
+    const float controlY = itemsControll->Rect().anchoredPosition.y;
+    const float a = canvasHeight * 0.5f + controlY;
+    itemsControll->Rect().sizeDelta.y = a;
+    // The list's place inside the control area: its top below the control area's top.
+    const float listY = layoutListItems->Rect().anchoredPosition.y - controlY;
+    layoutListItems->Rect().sizeDelta.y = std::max(0.0f, a + listY - BOTTOM_RESERVE);
+}
+
+void GamePlay::ShowGem() {
+    UserData* user = UserData::Instance();
+    if (_gemText && user)
+        _gemText->SetText(std::to_string(static_cast<long long>(std::floor(user->Gem() + 0.5f))));
+}
+
+bool GamePlay::IsBackdropType(Configs::ITEM_TYPE type) {
+    const int t = static_cast<int>(type);
+    return t >= static_cast<int>(Configs::ITEM_TYPE::SCENERY) && t <= static_cast<int>(Configs::ITEM_TYPE::GRADIENT);
 }
 
 void GamePlay::SetGameMode(Configs::GAME_MODE mode) {
-    _mode = mode;
-    if (!_txtMode)
+    _gameMode = mode;
+    if (_dollGamePlay)
+        _dollGamePlay->EditDoll(-1);
+    Show(true);
+    if (_dollGamePlay)
+        _dollGamePlay->ResetSkin();
+    if (_listCatalouge.empty())
+        CreateTabs();
+    LoadItemButton(_listCatalouge.empty() ? Configs::ITEM_TYPE::SKIN : _listCatalouge[0]->GetCatalougeItemType());
+    ApplyModeLayout();
+    if (_pageView)
+        _pageView->InitializedPageView(static_cast<int>(_listCatalouge.size()), mode);
+    ResetTabBar();
+}
+
+void GamePlay::CreateTabs() {
+    UserData* user = UserData::Instance();
+    if (!user || !user->listCatalouge || !catalogueBtnPrefab || !_catalogueContent)
         return;
-    switch (mode) {
-        case Configs::GAME_MODE::BATTLE:
-            _txtMode->SetText("Battle");
-            break;
-        case Configs::GAME_MODE::DRESS_UP:
-            _txtMode->SetText("Dress Up");
-            break;
-        case Configs::GAME_MODE::COSPLAY:
-            _txtMode->SetText("Cosplay");
-            break;
+    const float slot = _topBtnsScrollView ? _topBtnsScrollView->Size().x / Configs::TOTAL_ITEM_EACH_TAB : 200.0f;
+    for (int value : user->listCatalouge->listTabShow) {
+        if (value < 0 || value >= Configs::ITEM_TYPE_COUNT) {
+            LOG_WARN(kTag, "tab list names item type %d, which does not exist; skipped", value);
+            continue;
+        }
+        std::unique_ptr<engine::Node> copy = catalogueBtnPrefab->Clone();
+        auto* tab = dynamic_cast<CatalogueBtn*>(copy.get());
+        if (!tab)
+            return;
+        _catalogueContent->AddChild(std::move(copy));
+        tab->SetActive(true);
+        tab->Rect().anchorMin = tab->Rect().anchorMax = {0.0f, 0.5f};
+        tab->Rect().anchoredPosition = {slot * (static_cast<float>(_listCatalouge.size()) + 0.5f), 0.0f};
+        tab->Init(static_cast<Configs::ITEM_TYPE>(value), this);
+        _listCatalouge.push_back(tab);
     }
 }
 
-void GamePlay::OnBack() {
-    if (SFXManager* sfx = SFXManager::Instance())
-        sfx->PlaySound(Configs::SOUND_INDEX::BUTTON);
-    auto goHome = [] {
-        if (MainView* view = MainView::Instance())
-            view->ShowHome(FromToHome::DressUp);
-    };
-    // Leaving a screen, not returning to the app: the regular interstitial applies.
-    if (GameManager* manager = GameManager::Instance())
-        manager->ShowLoadingAdsInter(false, goHome);
-    else
-        goHome();
+void GamePlay::ApplyModeLayout() {
+    using M = Configs::GAME_MODE;
+    if (_txtMode) {
+        static constexpr const char* kTitles[] = {"Battle", "Dress Up", "Cosplay"};
+        _txtMode->SetText(kTitles[static_cast<size_t>(_gameMode)]);
+    }
+    if (_dollGamePlay && _dollGamePlay->GetBackgroundController())
+        _dollGamePlay->GetBackgroundController()->Show(_gameMode == M::DRESS_UP);
+    if (_btnTakePhoto)
+        _btnTakePhoto->SetActive(_gameMode == M::DRESS_UP);
+    if (_btnPK)
+        _btnPK->SetActive(_gameMode == M::BATTLE);
+    ShowBuyItem(false);
+    ShowPKPanel(false);
+}
+
+void GamePlay::ResetTabBar() {
+    if (_topBtnsScrollView)
+        _topBtnsScrollView->SetNormalizedPosition(0.0f);
+    for (size_t i = 0; i < _listCatalouge.size(); ++i) {
+        _listCatalouge[i]->MoveOn(i == 0);
+        _listCatalouge[i]->CheckHideCatalouge(_gameMode == Configs::GAME_MODE::DRESS_UP);
+    }
+    if (!_listCatalouge.empty())
+        ChangeOpenTab(_listCatalouge[0]);
+}
+
+void GamePlay::ChangeOpenTab(CatalogueBtn* btn) {
+    _currentCatalogueBtn = btn;
+    _openTabType = btn ? std::optional(btn->GetCatalougeItemType()) : std::nullopt;
+}
+
+ItemBtn* GamePlay::TakeButton(size_t index) {
+    if (index < _listButtonItems.size())
+        return _listButtonItems[index];
+    if (!_itemBtn_Pref || !_content)
+        return nullptr;
+    std::unique_ptr<engine::Node> copy = _itemBtn_Pref->Clone();
+    auto* button = dynamic_cast<ItemBtn*>(copy.get());
+    if (!button)
+        return nullptr;
+    copy->Rect().anchoredPosition = {0.0f, 0.0f};
+    copy->Rect().localRotation = 0.0f;
+    _content->AddChild(std::move(copy));
+    button->SetPressScale(MainView::BUTTON_PRESS_SCALE);
+    _listButtonItems.push_back(button);
+    return button;
+}
+
+void GamePlay::LoadItemButton(Configs::ITEM_TYPE itemType) {
+    DataCenter* data = DataCenter::Instance();
+    if (!data)
+        return;
+    const PreviewList* previews = &data->GetPreview(itemType);
+    if (previews->empty()) {
+        data->LoadPreview();
+        previews = &data->GetPreview(itemType);
+    }
+    for (size_t k = previews->size(); k < _listButtonItems.size(); ++k)
+        _listButtonItems[k]->SetActive(false);
+    std::string worn;
+    if (_dollGamePlay) {
+        const std::vector<std::string>& dollData = _dollGamePlay->GetDollData();
+        const auto t = static_cast<size_t>(itemType);
+        if (t < dollData.size())
+            worn = dollData[t];
+    }
+    for (size_t k = 0; k < previews->size(); ++k) {
+        ItemBtn* button = TakeButton(k);
+        if (!button)
+            break;
+        const engine::SpritePtr& preview = (*previews)[k];
+        const std::string previewName = preview ? preview->name : std::string();
+        button->SetActive(true);
+        button->SetName(previewName);
+        const bool isNone = previewName.size() >= 2 && previewName.compare(previewName.size() - 2, 2, "00") == 0;
+        button->SetInfoItemBtn(static_cast<int>(k), _dollGamePlay, isNone, preview, previewName, itemType);
+        if (worn == button->SkinLink() || (k == 0 && worn.empty())) {
+            SelectItemPreview(button, false);
+            button->SetBgChosen(true);
+        }
+    }
+}
+
+void GamePlay::ChangeCatalogueBtn(CatalogueBtn* btn) {
+    if (_scrListItem)
+        _scrListItem->SetNormalizedPosition(1.0f);
+    if (_currentCatalogueBtn && _currentCatalogueBtn != btn)
+        _currentCatalogueBtn->MoveOn(false);
+    ChangeOpenTab(btn);
+}
+
+void GamePlay::ResetStateSelectButton() {
+    for (CatalogueBtn* tab : _listCatalouge) {
+        tab->MoveOn(false);
+        tab->CheckHideCatalouge(_gameMode == Configs::GAME_MODE::DRESS_UP);
+    }
+}
+
+void GamePlay::ChangeFirstButtonWhenChangeTab(int tabIndex) {
+    const size_t index = static_cast<size_t>(std::max(tabIndex, 0)) * Configs::TOTAL_ITEM_EACH_TAB;
+    if (index >= _listCatalouge.size())
+        return;
+    CatalogueBtn* tab = _listCatalouge[index];
+    ResetStateSelectButton();
+    ChangeOpenTab(tab);
+    LoadItemButton(tab->GetCatalougeItemType());
+    if (_scrListItem)
+        _scrListItem->SetNormalizedPosition(1.0f);
+    tab->MoveOn(true);
+}
+
+void GamePlay::SelectItemPreview(ItemBtn* itemBtn, bool isUpdateProgressCosplay) {
+    if (_itemChoose && itemBtn && _itemChoose != itemBtn && _itemChoose->Name() != itemBtn->Name())
+        _itemChoose->SetBgChosen(false);
+    _itemChoose = itemBtn;
+    auto it = std::find(_listButtonItems.begin(), _listButtonItems.end(), itemBtn);
+    _selectedItemIndex = it == _listButtonItems.end() ? -1 : static_cast<int>(it - _listButtonItems.begin());
+    // The cosplay check of the pick joins here with the cosplay screen.
+    (void)isUpdateProgressCosplay;
+}
+
+void GamePlay::UpdateSelectItemPreview(int index) {
+    if (_itemChoose)
+        _itemChoose->SetBgChosen(false);
+    _selectedItemIndex = index;
+    if (index < 0 || static_cast<size_t>(index) >= _listButtonItems.size())
+        return;
+    _itemChoose = _listButtonItems[static_cast<size_t>(index)];
+    _itemChoose->SetBgChosen(true);
+}
+
+void GamePlay::HandleSelectBackItemNone() {
+    if (!_listButtonItems.empty() && _listButtonItems[0]->ActiveSelf() && _listButtonItems[0]->IsItemNone())
+        _listButtonItems[0]->ChooseItem();
+}
+
+void GamePlay::CheckBtnItem(const ItemData& itemData) {
+    for (ItemBtn* button : _listButtonItems) {
+        if (button->IsMatch(itemData)) {
+            button->CheckButton();
+            return;
+        }
+    }
+}
+
+void GamePlay::CheckItemBtn(ItemBtn* btn) {
+    for (ItemBtn* button : _listButtonItems) {
+        if (button != btn)
+            button->SetBgChosen(false);
+    }
+}
+
+void GamePlay::ShowBuyItem(bool isShow, ItemBtn* itemBtn) {
+    if (itemBtn) {
+        if (_itemChoose) {
+            _itemChoose->SetBgChosen(false);
+            _oldSkin = _itemChoose->SkinLink();
+            _oldItemBtn = _itemChoose;
+        }
+        _itemChoose = itemBtn;
+        itemBtn->SetBgChosen(true);
+        itemBtn->ChangeSkinTemp();
+    }
+    if (layoutBuyItem)
+        layoutBuyItem->SetActive(isShow);
+    if (layoutListItems)
+        layoutListItems->SetActive(!isShow);
+    if (buyItemUseGemController)
+        buyItemUseGemController->HandleShowLayoutBuyItem(isShow);
+}
+
+bool GamePlay::CheckShowingBuyItem() const {
+    return layoutBuyItem && layoutBuyItem->ActiveSelf();
+}
+
+void GamePlay::OnClickUseDiamond() {
+    PlayButtonSound();
+    UserData* user = UserData::Instance();
+    if (!user)
+        return;
+    if (user->Gem() < static_cast<float>(Configs::PRICE_DIAMOND_BUY_ITEM)) {
+        UiRequests::ShowToast("Not enough diamond");
+        return;
+    }
+    user->SetGem(user->Gem() - static_cast<float>(Configs::PRICE_DIAMOND_BUY_ITEM));
+    ItemBtn* chosen = _itemChoose;
+    if (chosen) {
+        UiRequests::ShowPopupNewItem(chosen->GetSpriteItem());
+        chosen->HandleBuyItem();
+    }
+    _oldSkin.clear();
+    ShowBuyItem(false);
+    NimbrelSDK::SDKManager::AddTrackingEvent("ev_diamond_unlock_item");
+}
+
+void GamePlay::OnClickWatchAds() {
+    PlayButtonSound();
+    NimbrelSDK::MediationManager* ads = NimbrelSDK::MediationManager::Instance();
+    if (!ads)
+        return;
+    std::weak_ptr<void> alive = LifeToken();
+    ads->ShowRewarded([this, alive](bool success) {
+        if (!success || alive.expired())
+            return;
+        if (ItemBtn* chosen = _itemChoose) {
+            UiRequests::ShowPopupNewItem(chosen->GetSpriteItem());
+            chosen->HandleBuyItem();
+        }
+        _oldSkin.clear();
+        ShowBuyItem(false);
+    });
+}
+
+void GamePlay::OnClickNoThank() {
+    PlayButtonSound();
+    ShowBuyItem(false);
+    if (_oldSkin.empty())
+        return;
+    if (_itemChoose)
+        _itemChoose->SetBgChosen(false);
+    if (_oldItemBtn) {
+        _itemChoose = _oldItemBtn;
+        _oldItemBtn->SetBgChosen(true);
+    }
+    if (_dollGamePlay)
+        _dollGamePlay->ChangeSkin(_oldSkin, _openTabType.value_or(_oldItemBtn ? _oldItemBtn->GetItemType()
+                                                                                : Configs::ITEM_TYPE::SKIN),
+                                  false);
+    _oldSkin.clear();
+}
+
+void GamePlay::ShowPKPanel(bool isShow) {
+    if (layoutPKPanel)
+        layoutPKPanel->SetActive(isShow);
+    if (layoutListItems)
+        layoutListItems->SetActive(!isShow && !CheckShowingBuyItem());
+    if (buyItemUseGemController)
+        buyItemUseGemController->ShowButtonWhenPrepareBattle(!isShow);
+    if (_topBtnsScrollView)
+        _topBtnsScrollView->SetActive(!isShow);
+}
+
+void GamePlay::OnClickBtnPK() {
+    if (_btnPK)
+        _btnPK->SetActive(false);
+    PlayButtonSound();
+    ShowPKPanel(true);
+}
+
+void GamePlay::OnClickBtnExitPK() {
+    PlayButtonSound();
+    if (_btnPK)
+        _btnPK->SetActive(true);
+    ShowPKPanel(false);
+}
+
+void GamePlay::OnClickBtnEnterPK() {
+    PlayButtonSound();
+    NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_battle");
+    if (MainView* view = MainView::Instance()) {
+        view->SetMusicType(Configs::MUSIC_TYPE::BATTLE);
+        UserData* user = UserData::Instance();
+        if (user && user->IsMusic())
+            view->SwitchMusic();
+    }
+    // The versus introduction takes the outfit from here once the battle screens exist.
+    ShowPKPanel(false);
+}
+
+void GamePlay::OnClickCapture() {
+    PlayButtonSound();
+    NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_camera");
+    AdvanceDailyTask(TaskId::TAKE_PHOTO);
+    HandleShowCapture();
+}
+
+void GamePlay::HandleShowCapture() {
+    // The capture screen takes the outfit from here once the photo screen exists.
+}
+
+void GamePlay::OnClickBackHomeDressUp() {
+    PlayButtonSound();
+    UiRequests::ShowPopupAskQuit();
+    NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_home");
+}
+
+void GamePlay::OnClickBtnFreeDiamond() {
+    PlayButtonSound();
+    UiRequests::ShowPopupFreeDiamond();
 }

@@ -14,6 +14,8 @@
 #include "game/data/WaifuHelper.h"
 #include "game/doll/BackgroundController.h"
 #include "game/doll/BlinkEffect.h"
+#include "game/doll/BuyItemUseGemController.h"
+#include "game/doll/CatalogueBtn.h"
 #include "game/doll/DollController.h"
 #include "game/doll/DollLooks.h"
 #include "game/doll/GamePlay.h"
@@ -34,6 +36,10 @@
 #include "game/progression/PopupRatingController.h"
 #include "game/progression/PopupSettingController.h"
 #include "game/progression/PopupTaskController.h"
+#include "game/doll/ItemBtn.h"
+#include "game/doll/PageView.h"
+#include "game/doll/QuickActions.h"
+#include "game/doll/TouchDollController.h"
 #include "game/shell/ArtImage.h"
 #include "game/shell/BootContext.h"
 #include "game/shell/GameManager.h"
@@ -47,6 +53,7 @@
 #include "game/shell/TouchManager.h"
 #include "game/shell/Transition.h"
 #include "game/shell/UIManager.h"
+#include "game/shell/TutorialController.h"
 #include "sdk/AdMobBanner.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/MediationManager.h"
@@ -91,6 +98,14 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<BackgroundController>("BackgroundController");
     Prefab::RegisterType<BlinkEffect>("BlinkEffect");
     Prefab::RegisterType<DollLooks>("DollLooks");
+    Prefab::RegisterType<ItemBtn>("ItemBtn");
+    Prefab::RegisterType<CatalogueBtn>("CatalogueBtn");
+    Prefab::RegisterType<BuyItemUseGemController>("BuyItemUseGemController");
+    Prefab::RegisterType<PageView>("PageView");
+    Prefab::RegisterType<ButtonMix>("ButtonMix");
+    Prefab::RegisterType<ButtonReset>("ButtonReset");
+    Prefab::RegisterType<TouchDollController>("TouchDollController");
+    Prefab::RegisterType<TutorialController>("TutorialController");
     Prefab::RegisterType<Kurumi>("Kurumi");
     Prefab::RegisterType<Kurisu>("Kurisu");
     Prefab::RegisterType<Miku>("Miku");
@@ -136,6 +151,7 @@ void GameBoot::ResetForTesting() {
     Singleton<GamePlay>::ResetForTesting();
     Singleton<UIManager>::ResetForTesting();
     Singleton<CaptureController>::ResetForTesting();
+    Singleton<TutorialController>::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
     NimbrelSDK::AdMobBanner::ResetForTesting();
     NimbrelSDK::FirebaseManager::ResetForTesting();

@@ -1,46 +1,294 @@
 #include "game/shell/Home.h"
 
+#include <cmath>
+
 #include "engine/resources/Prefab.h"
+#include "game/data/DataCenter.h"
+#include "game/data/EventManager.h"
+#include "game/data/GameClock.h"
+#include "game/data/UserData.h"
 #include "game/doll/DollController.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MainView.h"
 #include "game/shell/SFXManager.h"
 #include "game/shell/Transition.h"
+#include "game/shell/TutorialController.h"
+#include "game/shell/UiRequests.h"
+#include "sdk/MediationManager.h"
+#include "sdk/NB_Data.h"
+#include "sdk/SDKManager.h"
 
 namespace {
 
-void RunTransition(void (MainView::*show)()) {
+void PlayButtonSound() {
     if (SFXManager* sfx = SFXManager::Instance())
         sfx->PlaySound(Configs::SOUND_INDEX::BUTTON);
-    GameManager* manager = GameManager::Instance();
-    Transition* transition = manager ? manager->TransitionEffect() : nullptr;
-    auto switchView = [show] {
-        if (MainView* view = MainView::Instance())
-            (view->*show)();
-    };
-    if (transition)
-        transition->MoveIn(switchView, Transition::DEFAULT_LOADING_TIME);
-    else
-        switchView();
+}
+
+void Track(const char* name) {
+    NimbrelSDK::SDKManager::AddTrackingEvent(name);
+}
+
+void MarkReadyResume() {
+    UserData* user = UserData::Instance();
+    if (user && !user->IsReadyResume())
+        user->SetIsReadyResume(true);
 }
 
 }  // namespace
 
 void Home::Bind(engine::PrefabBinder& binder) {
-    if (binder.Bind(this, "BtnBattle", _btnBattle))
-        _btnBattle->AddListener([this] { OnBattle(); });
-    if (binder.Bind(this, "BtnDressUp", _btnDressUp))
-        _btnDressUp->AddListener([this] { OnDressUp(); });
-    if (binder.Bind(this, "Doll", _doll)) {
+    binder.Bind(this, "Avatar", _currentProfileAvatar);
+    binder.Bind(this, "Doll", _doll);
+    binder.Bind(this, "TxtDiamond", _txtGem);
+    binder.Bind(this, "TxtRank", txtCurIndexLeaderboard);
+    binder.Bind(this, "BtnTask/Noti", _taskNoti);
+    binder.Bind(this, "BtnDailyReward/Noti", _dailyNoti);
+    binder.Bind(this, "HandTutTouch", _handTutTouch);
+    binder.Bind(this, "HandTutTouch2", _handTutTouch2);
+    binder.Bind(this, "BtnDailyReward", _buttonReward);
+    binder.Bind(this, "BtnCosplay", _btnCosplay);
+    struct Handler {
+        const char* path;
+        void (Home::*fn)();
+    };
+    const Handler handlers[] = {
+        {"BtnLeaderboard", &Home::OnClickLeaderboard}, {"BtnSetting", &Home::OnClickBtnSetting},
+        {"BtnBattle", &Home::OnClickBattle},           {"BtnDressUp", &Home::OnClickDressUp},
+        {"BtnProfile", &Home::OnClickBtnProfile},      {"BtnDailyReward", &Home::OnClickDailyReward},
+        {"BtnFreeDiamond", &Home::OnClickBtnFreeDiamond}, {"BtnGiftDiamond", &Home::OnClickBtnGiftDiamond},
+        {"BtnTask", &Home::OnClickTask},               {"BtnGallery", &Home::OnClickGallery},
+        {"BtnCosplay", &Home::OnClickCosplay},
+    };
+    for (const Handler& h : handlers) {
+        engine::Button* button = nullptr;
+        if (binder.Bind(this, h.path, button)) {
+            auto fn = h.fn;
+            button->AddListener([this, fn] { (this->*fn)(); });
+        }
+    }
+    if (_doll) {
         _doll->ResetSkin();
         _doll->SetIdleAnim();
     }
+    // Until loading has finished, the cosplay entry waits for the remote switch.
+    if (_btnCosplay)
+        _btnCosplay->SetActive(false);
 }
 
-void Home::OnBattle() {
-    RunTransition(&MainView::ShowBattle);
+void Home::Start() {
+    if (EventManager* events = EventManager::Instance()) {
+        std::weak_ptr<void> alive = LifeToken();
+        events->_updateGem.push_back([this, alive] {
+            if (!alive.expired())
+                UpdateGem();
+        });
+    }
 }
 
-void Home::OnDressUp() {
-    RunTransition(&MainView::ShowDressUp);
+void Home::Update(float /*deltaTime*/) {
+    // The remote switch is read once a run, at the first frame after loading is declared complete.
+    if (_middleBarChosen || !NimbrelSDK::MediationManager::IsLoadingComplete())
+        return;
+    _middleBarChosen = true;
+    if (_btnCosplay)
+        _btnCosplay->SetActive(NimbrelSDK::NB_Data::GetBoolData("show_cosplay_home"));
+}
+
+bool Home::ShouldOpenDailyPopup(FromToHome fromToHome, bool alreadyShown, bool claimedToday, bool isShowTut,
+                                const std::string& timeShowRate, std::time_t nowUtc) {
+    if (alreadyShown || claimedToday)
+        return false;
+    if (fromToHome == FromToHome::Loading)
+        return !isShowTut;
+    if (timeShowRate.empty())
+        return false;
+    std::optional<std::time_t> next = GameClock::ParseTimeStamp(timeShowRate);
+    return next && std::difftime(*next, nowUtc) > 0;
+}
+
+void Home::ShowHome(FromToHome fromToHome) {
+    _lastFrom = fromToHome;
+    SetAvatar();
+    if (!_isCancelUpdateGem)
+        UpdateGem();
+    SetDoll();
+    UserData* user = UserData::Instance();
+    if (txtCurIndexLeaderboard && user)
+        txtCurIndexLeaderboard->SetText("#" + std::to_string(user->IndexCurLeaderboard()));
+    if (TutorialController* tutorial = TutorialController::Instance())
+        tutorial->Init();
+    if (user && ShouldOpenDailyPopup(fromToHome, _isShowPopupDaily, user->IsClaimedDailyRewardNormal(),
+                                     user->IsShowTut(), user->TimeShowRate(), GameClock::NowUtc())) {
+        UiRequests::ShowPopupDailyReward();
+        _isShowPopupDaily = true;
+    }
+    if (_handTutTouch)
+        _handTutTouch->SetActive(false);
+    if (_handTutTouch2)
+        _handTutTouch2->SetActive(false);
+    ShowHideNotiTask();
+    ShowHideNotiDaily();
+}
+
+void Home::SetAvatar() {
+    UserData* user = UserData::Instance();
+    DataCenter* data = DataCenter::Instance();
+    if (!user || !data || !_currentProfileAvatar)
+        return;
+    const int index = user->CurrentAvatarIndex();
+    if (index >= 0 && static_cast<size_t>(index) < data->_listAvatar.size())
+        _currentProfileAvatar->SetSprite(data->_listAvatar[static_cast<size_t>(index)]);
+}
+
+void Home::SetDoll() {
+    if (!_doll)
+        return;
+    // The gallery's latest avatar dresses the doll once the gallery exists; until then the default.
+    _doll->ResetSkin();
+    _doll->SetIdleAnim();
+    _doll->Rect().localScale = {DOLL_SCALE, DOLL_SCALE};
+}
+
+void Home::UpdateGem() {
+    UserData* user = UserData::Instance();
+    if (_txtGem && user)
+        _txtGem->SetText(std::to_string(static_cast<long long>(std::floor(user->Gem() + 0.5f))));
+}
+
+void Home::ShowHideNotiTask() {
+    if (!_taskNoti)
+        return;
+    UserData* user = UserData::Instance();
+    _taskNoti->SetActive(user && user->UnClaimTaskLeft() > 0);
+}
+
+void Home::ShowHideNotiDaily() {
+    UserData* user = UserData::Instance();
+    if (_dailyNoti)
+        _dailyNoti->SetActive(user && !user->IsClaimedDailyRewardNormal());
+}
+
+void Home::OffHand() {
+    if (_handTutTouch)
+        _handTutTouch->SetActive(false);
+    if (_handTutTouch2)
+        _handTutTouch2->SetActive(false);
+    if (GameManager* manager = GameManager::Instance())
+        manager->SetFirstTouched();
+}
+
+void Home::RunTransition(void (*show)()) {
+    GameManager* manager = GameManager::Instance();
+    Transition* transition = manager ? manager->TransitionEffect() : nullptr;
+    if (transition)
+        transition->MoveIn(show, Transition::DEFAULT_LOADING_TIME);
+    else
+        show();
+}
+
+void Home::OnClickLeaderboard() {
+    PlayButtonSound();
+    OffHand();
+    Track("ev_open_popup_leaderboard");
+    UiRequests::ShowPopupLeaderboard(Configs::NUM_SHOW_LEADERBOARD);
+}
+
+void Home::OnClickBtnSetting() {
+    PlayButtonSound();
+    OffHand();
+    Track("ev_open_popup_settings");
+    UiRequests::ShowPopupSetting();
+}
+
+void Home::OnClickBattle() {
+    PlayButtonSound();
+    MarkReadyResume();
+    OffHand();
+    Track("ev_open_battle_mode");
+    RunTransition([] {
+        if (MainView* view = MainView::Instance())
+            view->ShowBattle();
+    });
+    if (TutorialController* tutorial = TutorialController::Instance())
+        tutorial->EndTut();
+}
+
+void Home::OnClickDressUp() {
+    PlayButtonSound();
+    MarkReadyResume();
+    OffHand();
+    Track("ev_open_avatar_mode");
+    if (UserData* user = UserData::Instance()) {
+        user->currentColorFilter = FilterColor::None;
+        user->currentAlphaFilter = 1.0f;
+    }
+    RunTransition([] {
+        if (MainView* view = MainView::Instance())
+            view->ShowDressUp();
+    });
+}
+
+void Home::OnClickBtnProfile() {
+    PlayButtonSound();
+    MarkReadyResume();
+    OffHand();
+    Track("ev_open_popup_profile");
+    UiRequests::ShowPopupProfile();
+}
+
+void Home::OnClickDailyReward() {
+    PlayButtonSound();
+    OffHand();
+    UiRequests::ShowPopupDailyReward();
+    Track("ev_open_popup_daily");
+}
+
+void Home::OnClickBtnFreeDiamond() {
+    PlayButtonSound();
+    OffHand();
+    UiRequests::ShowPopupFreeDiamond();
+}
+
+void Home::OnClickBtnGiftDiamond() {
+    PlayButtonSound();
+    OffHand();
+    NimbrelSDK::MediationManager* ads = NimbrelSDK::MediationManager::Instance();
+    if (!ads)
+        return;
+    ads->ShowRewarded([](bool success) {
+        if (success)
+            UiRequests::ShowPopupFreeDiamondReceived(Configs::FREE_DIAMOND_NUM);
+    });
+}
+
+void Home::OnClickTask() {
+    PlayButtonSound();
+    OffHand();
+    Track("ev_open_popup_task");
+    UiRequests::ShowTaskPopup();
+}
+
+void Home::HandleOpenGallery() {
+    // The gallery screen opens here once it exists.
+}
+
+void Home::HandleOpenCosplayScene() {
+    // The cosplay catalogue opens here once it exists.
+}
+
+void Home::OnClickGallery() {
+    PlayButtonSound();
+    HandleOpenGallery();
+    Track("ev_open_popup_gallery");
+    if (GameManager* manager = GameManager::Instance())
+        manager->SetFirstTouched();
+}
+
+void Home::OnClickCosplay() {
+    PlayButtonSound();
+    HandleOpenCosplayScene();
+    Track("ev_open_cosplay_mode");
+    if (GameManager* manager = GameManager::Instance())
+        manager->SetFirstTouched();
 }

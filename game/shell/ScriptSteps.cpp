@@ -1,0 +1,61 @@
+#include "game/shell/ScriptSteps.h"
+
+#include <string>
+
+#include "engine/testing/Actions.h"
+#include "engine/testing/ScriptRunner.h"
+#include "game/data/Configs.h"
+#include "game/data/EventManager.h"
+#include "game/data/UserData.h"
+#include "game/doll/DollController.h"
+
+namespace {
+
+int TypeByName(const std::string& name) {
+    for (int i = 0; i < Configs::ITEM_TYPE_COUNT; ++i) {
+        if (Configs::ITEM_TYPE_NAMES[static_cast<size_t>(i)] == name)
+            return i;
+    }
+    return -1;
+}
+
+std::string CheckExpectDoll(const nlohmann::json& s) {
+    if (!s["expectDoll"].is_string() || !s.contains("wears") || !s["wears"].is_object() || s["wears"].empty())
+        return "expectDoll needs a path and a \"wears\" object";
+    for (const auto& [type, number] : s["wears"].items()) {
+        if (TypeByName(type) < 0)
+            return "expectDoll: '" + type + "' is no item type";
+        if (!number.is_number_integer() || number.get<int>() < 0 || number.get<int>() > 99)
+            return "expectDoll: the item of " + type + " must be a number 0..99";
+    }
+    return "";
+}
+
+std::string RunExpectDoll(engine::App& app, const nlohmann::json& s) {
+    const std::string path = s["expectDoll"].get<std::string>();
+    auto* doll = dynamic_cast<DollController*>(engine::actions::Find(app, path));
+    if (!doll)
+        return "no doll at '" + path + "'";
+    for (const auto& [type, number] : s["wears"].items()) {
+        const std::string& link = doll->Item(static_cast<Configs::ITEM_TYPE>(TypeByName(type)));
+        const int worn = link.empty() ? 0 : UserData::NameNumber(link);
+        if (worn != number.get<int>())
+            return "the doll wears " + (link.empty() ? std::string("nothing") : link) + " for " + type;
+    }
+    return "";
+}
+
+}  // namespace
+
+void RegisterGameScriptSteps() {
+    engine::ScriptRunner::RegisterStep("expectDoll", {CheckExpectDoll, RunExpectDoll});
+    engine::ScriptRunner::RegisterPrefKind(Configs::GEM, engine::ScriptRunner::PrefKind::Float);
+    engine::ScriptRunner::SetPrefsWrittenHook([](const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) {
+            if (key == Configs::GEM) {
+                if (EventManager* events = EventManager::Instance())
+                    events->UpdateGem();
+            }
+        }
+    });
+}

@@ -1,0 +1,7 @@
+// The game's own script steps and preference kinds for the step runner:
+//   {"expectDoll": PATH, "wears": {"OUTFIT": 5, "FRONT_HAIR": 3}} passes when
+//   the doll at PATH wears item 5 of OUTFIT and item 3 of FRONT_HAIR (0: none);
+// values written by setPref reach the screens at once (the diamond counters).
+#pragma once
+
+void RegisterGameScriptSteps();
