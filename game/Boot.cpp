@@ -18,7 +18,6 @@ void RegisterGameTypes() {
     engine::RegisterSampleTypes();
     GameBoot::RegisterTypes();
     RegisterDevCommands();
-    RegisterGameScriptSteps();
     engine::App::RegisterScene(GameBoot::MAIN_SCENE, GameBoot::BuildMainScene);
 }
 
@@ -28,6 +27,8 @@ std::string GameMainSceneName() {
 
 int Boot(engine::AppConfig config) {
     std::unique_ptr<engine::ScriptRunner> script;
+    // The game's own steps must be known when the script is checked.
+    RegisterGameScriptSteps();
     if (!config.script.empty()) {
         std::string error;
         script = engine::ScriptRunner::FromFile(config.script, config.screenshotsDir, &error);

@@ -1,6 +1,7 @@
 #include "game/doll/BuyItemUseGemController.h"
 
 #include "engine/resources/Prefab.h"
+#include "engine/resources/PrefabJson.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -24,6 +25,8 @@ void BuyItemUseGemController::ApplyProps(const nlohmann::json& props, engine::Pr
         if (props.contains(keys[i]) && props[keys[i]].is_string())
             _paths[static_cast<size_t>(i)] = props[keys[i]].get<std::string>();
     }
+    if (props.contains("grayTint"))
+        _grayTint = engine::PropColor(props, "grayTint", _grayTint, context);
     engine::Resources* resources = context.GetResources();
     if (!resources)
         return;
@@ -39,8 +42,10 @@ void BuyItemUseGemController::Bind(engine::PrefabBinder& binder) {
     for (size_t i = 0; i < SLOT_COUNT; ++i) {
         if (_paths[i].empty())
             continue;
-        if (binder.Bind(Parent(), _paths[i], _images[i]))
+        if (binder.Bind(Parent(), _paths[i], _images[i])) {
             _oldSprites[i] = _images[i]->GetSprite();
+            _oldColors[i] = _images[i]->color;
+        }
     }
 }
 
@@ -50,12 +55,16 @@ void BuyItemUseGemController::HandleShowLayoutBuyItem(bool isShow) {
         if (!image)
             continue;
         const bool rect = i == PHOTO || i == PK;
+        const engine::SpritePtr& gray = rect ? sprButtonRectGray : sprButtonCircleGray;
         if (isShow) {
-            const engine::SpritePtr& gray = rect ? sprButtonRectGray : sprButtonCircleGray;
             if (gray)
                 image->SetSprite(gray);
-        } else if (_oldSprites[i]) {
-            image->SetSprite(_oldSprites[i]);
+            else
+                image->color = _grayTint;
+        } else {
+            if (_oldSprites[i])
+                image->SetSprite(_oldSprites[i]);
+            image->color = _oldColors[i];
         }
         if (engine::Button* button = ButtonOf(image))
             button->SetInteractable(!isShow);

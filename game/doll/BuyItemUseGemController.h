@@ -3,7 +3,9 @@
 // pictures when it closes.
 //
 // Prefab props: photo, reset, mix, pk (paths from the play screen to the
-// buttons' picture Images), circleGray, rectGray (sprite paths).
+// buttons' picture Images), circleGray, rectGray (sprite paths), grayTint: a
+// picture without its grey sprite is tinted with it instead (icon buttons whose
+// picture is their icon stay recognisable).
 #pragma once
 
 #include <array>
@@ -36,4 +38,6 @@ private:
     std::array<engine::SpritePtr, SLOT_COUNT> _oldSprites{};
     engine::SpritePtr sprButtonCircleGray;
     engine::SpritePtr sprButtonRectGray;
+    engine::Color _grayTint{0.66f, 0.63f, 0.69f, 1.0f};
+    std::array<engine::Color, SLOT_COUNT> _oldColors{};
 };

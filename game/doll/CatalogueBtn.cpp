@@ -48,7 +48,8 @@ bool CatalogueBtn::IsHighlighted() const {
 
 void CatalogueBtn::CheckHideCatalouge(bool isShow) {
     const int t = static_cast<int>(_type);
-    if (t >= static_cast<int>(Configs::ITEM_TYPE::SCENERY) && t <= static_cast<int>(Configs::ITEM_TYPE::GRADIENT))
+    if (t >= static_cast<int>(Configs::ITEM_TYPE::SCENERY) &&
+        t <= static_cast<int>(Configs::ITEM_TYPE::GRADIENT))
         SetActive(isShow);
 }
 
@@ -60,8 +61,9 @@ void CatalogueBtn::OnClickCatalogueBtn() {
     if (user && user->SaveDressUpCount() <= 0) {
         NimbrelSDK::SDKManager::AddTrackingEvent("ev_lv1_open_tab_" + n);
         if (user->countActionPlayer <= MAX_ACTION_EVENTS) {
-            NimbrelSDK::SDKManager::AddTrackingEvent("ev_lv1_action_" + std::to_string(user->countActionPlayer) +
-                                                     "_" + std::string(Configs::ITEM_TYPE_NAMES[static_cast<size_t>(_type)]));
+            NimbrelSDK::SDKManager::AddTrackingEvent(
+                "ev_lv1_action_" + std::to_string(user->countActionPlayer) + "_" +
+                std::string(Configs::ITEM_TYPE_NAMES[static_cast<size_t>(_type)]));
             ++user->countActionPlayer;
         }
     } else if (_gameplay) {

@@ -117,7 +117,8 @@ void GamePlay::ShowGem() {
 
 bool GamePlay::IsBackdropType(Configs::ITEM_TYPE type) {
     const int t = static_cast<int>(type);
-    return t >= static_cast<int>(Configs::ITEM_TYPE::SCENERY) && t <= static_cast<int>(Configs::ITEM_TYPE::GRADIENT);
+    return t >= static_cast<int>(Configs::ITEM_TYPE::SCENERY) &&
+           t <= static_cast<int>(Configs::ITEM_TYPE::GRADIENT);
 }
 
 void GamePlay::SetGameMode(Configs::GAME_MODE mode) {
@@ -129,7 +130,8 @@ void GamePlay::SetGameMode(Configs::GAME_MODE mode) {
         _dollGamePlay->ResetSkin();
     if (_listCatalouge.empty())
         CreateTabs();
-    LoadItemButton(_listCatalouge.empty() ? Configs::ITEM_TYPE::SKIN : _listCatalouge[0]->GetCatalougeItemType());
+    LoadItemButton(_listCatalouge.empty() ? Configs::ITEM_TYPE::SKIN
+                                          : _listCatalouge[0]->GetCatalougeItemType());
     ApplyModeLayout();
     if (_pageView)
         _pageView->InitializedPageView(static_cast<int>(_listCatalouge.size()), mode);
@@ -140,7 +142,8 @@ void GamePlay::CreateTabs() {
     UserData* user = UserData::Instance();
     if (!user || !user->listCatalouge || !catalogueBtnPrefab || !_catalogueContent)
         return;
-    const float slot = _topBtnsScrollView ? _topBtnsScrollView->Size().x / Configs::TOTAL_ITEM_EACH_TAB : 200.0f;
+    const float slot =
+        _topBtnsScrollView ? _topBtnsScrollView->Size().x / Configs::TOTAL_ITEM_EACH_TAB : 200.0f;
     for (int value : user->listCatalouge->listTabShow) {
         if (value < 0 || value >= Configs::ITEM_TYPE_COUNT) {
             LOG_WARN(kTag, "tab list names item type %d, which does not exist; skipped", value);
@@ -233,8 +236,12 @@ void GamePlay::LoadItemButton(Configs::ITEM_TYPE itemType) {
         const engine::SpritePtr& preview = (*previews)[k];
         const std::string previewName = preview ? preview->name : std::string();
         button->SetActive(true);
-        button->SetName(previewName);
-        const bool isNone = previewName.size() >= 2 && previewName.compare(previewName.size() - 2, 2, "00") == 0;
+        // Named by the item's number in its type, so scripts address "Item05" in every tab.
+        const bool isNone =
+            previewName.size() >= 2 && previewName.compare(previewName.size() - 2, 2, "00") == 0;
+        const std::string number =
+            previewName.size() >= 2 ? previewName.substr(previewName.size() - 2) : previewName;
+        button->SetName("Item" + number);
         button->SetInfoItemBtn(static_cast<int>(k), _dollGamePlay, isNone, preview, previewName, itemType);
         if (worn == button->SkinLink() || (k == 0 && worn.empty())) {
             SelectItemPreview(button, false);
@@ -385,9 +392,10 @@ void GamePlay::OnClickNoThank() {
         _oldItemBtn->SetBgChosen(true);
     }
     if (_dollGamePlay)
-        _dollGamePlay->ChangeSkin(_oldSkin, _openTabType.value_or(_oldItemBtn ? _oldItemBtn->GetItemType()
-                                                                                : Configs::ITEM_TYPE::SKIN),
-                                  false);
+        _dollGamePlay->ChangeSkin(
+            _oldSkin,
+            _openTabType.value_or(_oldItemBtn ? _oldItemBtn->GetItemType() : Configs::ITEM_TYPE::SKIN),
+            false);
     _oldSkin.clear();
 }
 

@@ -39,8 +39,9 @@ void ItemBtn::ApplyProps(const nlohmann::json& props, engine::PrefabContext& con
     }
 }
 
-void ItemBtn::SetInfoItemBtn(int itemIndex, DollController* dollController, bool isNone, engine::SpritePtr img,
-                             const std::string& skinName, Configs::ITEM_TYPE itemType) {
+void ItemBtn::SetInfoItemBtn(int itemIndex, DollController* dollController, bool isNone,
+                             engine::SpritePtr img, const std::string& skinName,
+                             Configs::ITEM_TYPE itemType) {
     _dollController = dollController;
     _skinName = skinName;
     _itemType = itemType;

@@ -91,7 +91,8 @@ void PageView::setTotalPage(Configs::GAME_MODE mode) {
     const bool show = mode == Configs::GAME_MODE::DRESS_UP;
     // The last page: the last itemsPerPage children of the strip.
     const size_t count = content->ChildCount();
-    const size_t first = count > static_cast<size_t>(_itemsPerPage) ? count - static_cast<size_t>(_itemsPerPage) : 0;
+    const size_t first =
+        count > static_cast<size_t>(_itemsPerPage) ? count - static_cast<size_t>(_itemsPerPage) : 0;
     for (size_t i = first; i < count; ++i)
         content->Child(i)->SetActive(show);
 }

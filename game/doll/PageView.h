@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/tween/Sequence.h"
 #include "engine/scene/Node.h"
+#include "engine/tween/Sequence.h"
 #include "game/data/Configs.h"
 
 namespace engine {

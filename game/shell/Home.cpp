@@ -53,11 +53,16 @@ void Home::Bind(engine::PrefabBinder& binder) {
         void (Home::*fn)();
     };
     const Handler handlers[] = {
-        {"BtnLeaderboard", &Home::OnClickLeaderboard}, {"BtnSetting", &Home::OnClickBtnSetting},
-        {"BtnBattle", &Home::OnClickBattle},           {"BtnDressUp", &Home::OnClickDressUp},
-        {"BtnProfile", &Home::OnClickBtnProfile},      {"BtnDailyReward", &Home::OnClickDailyReward},
-        {"BtnFreeDiamond", &Home::OnClickBtnFreeDiamond}, {"BtnGiftDiamond", &Home::OnClickBtnGiftDiamond},
-        {"BtnTask", &Home::OnClickTask},               {"BtnGallery", &Home::OnClickGallery},
+        {"BtnLeaderboard", &Home::OnClickLeaderboard},
+        {"BtnSetting", &Home::OnClickBtnSetting},
+        {"BtnBattle", &Home::OnClickBattle},
+        {"BtnDressUp", &Home::OnClickDressUp},
+        {"BtnProfile", &Home::OnClickBtnProfile},
+        {"BtnDailyReward", &Home::OnClickDailyReward},
+        {"BtnFreeDiamond", &Home::OnClickBtnFreeDiamond},
+        {"BtnGiftDiamond", &Home::OnClickBtnGiftDiamond},
+        {"BtnTask", &Home::OnClickTask},
+        {"BtnGallery", &Home::OnClickGallery},
         {"BtnCosplay", &Home::OnClickCosplay},
     };
     for (const Handler& h : handlers) {

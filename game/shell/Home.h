@@ -43,8 +43,8 @@ public:
     // Whether entering home opens the daily reward by itself: once a run, while today's reward is
     // unclaimed; from loading unless the tutorial runs; from a mode only while the rating prompt is
     // not due (its next moment stored and still ahead of now).
-    static bool ShouldOpenDailyPopup(FromToHome fromToHome, bool alreadyShown, bool claimedToday, bool isShowTut,
-                                     const std::string& timeShowRate, std::time_t nowUtc);
+    static bool ShouldOpenDailyPopup(FromToHome fromToHome, bool alreadyShown, bool claimedToday,
+                                     bool isShowTut, const std::string& timeShowRate, std::time_t nowUtc);
 
     DollController* GetDoll() const { return _doll; }
     engine::Text* TxtGem() const { return _txtGem; }
