@@ -46,7 +46,8 @@ void GamePlay::Bind(engine::PrefabBinder& binder) {
     binder.Bind(this, "Doll", _dollGamePlay);
     binder.Bind(this, "TabBar", _topBtnsScrollView);
     binder.Bind(this, "TabBar/Tabs", _catalogueContent);
-    binder.Bind(this, "Items", layoutListItems);
+    if (binder.Bind(this, "Items", layoutListItems))
+        _scrListItem = dynamic_cast<engine::ScrollView*>(layoutListItems);
     binder.Bind(this, "Items/Grid", _content);
     binder.Bind(this, "BuyPanel", layoutBuyItem);
     binder.Bind(this, "BuyPanel/BtnUseDiamond/TxtPrice", txtPriceDiamond);
@@ -83,7 +84,6 @@ void GamePlay::Bind(engine::PrefabBinder& binder) {
 }
 
 void GamePlay::Start() {
-    _scrListItem = dynamic_cast<engine::ScrollView*>(layoutListItems);
     if (EventManager* events = EventManager::Instance()) {
         std::weak_ptr<void> alive = LifeToken();
         events->_updateGem.push_back([this, alive] {

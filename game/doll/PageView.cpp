@@ -140,8 +140,8 @@ int PageView::NearestPage(float position) const {
     float bestDistance = INFINITY;
     for (size_t i = 0; i < posList.size(); ++i) {
         const float distance = std::fabs(posList[i] - position);
-        // Strictly nearer only: on a tie the lower page stays.
-        if (distance < bestDistance) {
+        // Clearly nearer only: on a tie (within rounding) the lower page stays.
+        if (distance < bestDistance - TIE_TOLERANCE) {
             bestDistance = distance;
             best = static_cast<int>(i);
         }

@@ -30,6 +30,8 @@ public:
     static constexpr float PULSE_SCALE = 1.1f;
     static constexpr float PULSE_UP_SECONDS = 0.6f;
     static constexpr float PULSE_DOWN_SECONDS = 0.4f;
+    // Distances closer than this count as equal when picking the nearest page.
+    static constexpr float TIE_TOLERANCE = 1e-5f;
 
     explicit PageView(std::string name = "PageView") : Node(std::move(name)) {}
     const char* TypeName() const override { return "PageView"; }
