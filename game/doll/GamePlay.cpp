@@ -16,9 +16,10 @@
 #include "game/doll/ItemBtn.h"
 #include "game/doll/PageView.h"
 #include "game/doll/QuickActions.h"
+#include "game/shell/ButtonAnimation.h"
 #include "game/shell/MainView.h"
 #include "game/shell/SFXManager.h"
-#include "game/shell/UiRequests.h"
+#include "game/shell/UIManager.h"
 #include "sdk/MediationManager.h"
 #include "sdk/SDKManager.h"
 
@@ -158,6 +159,7 @@ void GamePlay::CreateTabs() {
         tab->Rect().anchorMin = tab->Rect().anchorMax = {0.0f, 0.5f};
         tab->Rect().anchoredPosition = {slot * (static_cast<float>(_listCatalouge.size()) + 0.5f), 0.0f};
         tab->Init(static_cast<Configs::ITEM_TYPE>(value), this);
+        ButtonAnimation::AddTo(tab);
         _listCatalouge.push_back(tab);
     }
 }
@@ -206,7 +208,7 @@ ItemBtn* GamePlay::TakeButton(size_t index) {
     copy->Rect().anchoredPosition = {0.0f, 0.0f};
     copy->Rect().localRotation = 0.0f;
     _content->AddChild(std::move(copy));
-    button->SetPressScale(MainView::BUTTON_PRESS_SCALE);
+    ButtonAnimation::AddTo(button);
     _listButtonItems.push_back(button);
     return button;
 }
@@ -348,13 +350,15 @@ void GamePlay::OnClickUseDiamond() {
     if (!user)
         return;
     if (user->Gem() < static_cast<float>(Configs::PRICE_DIAMOND_BUY_ITEM)) {
-        UiRequests::ShowToast("Not enough diamond");
+        if (UIManager* ui = UIManager::Instance())
+            ui->ShowToast("Not enough diamond");
         return;
     }
     user->SetGem(user->Gem() - static_cast<float>(Configs::PRICE_DIAMOND_BUY_ITEM));
     ItemBtn* chosen = _itemChoose;
     if (chosen) {
-        UiRequests::ShowPopupNewItem(chosen->GetSpriteItem());
+        if (UIManager* ui = UIManager::Instance())
+            ui->ShowPopupNewItem(chosen->GetSpriteItem());
         chosen->HandleBuyItem();
     }
     _oldSkin.clear();
@@ -372,7 +376,8 @@ void GamePlay::OnClickWatchAds() {
         if (!success || alive.expired())
             return;
         if (ItemBtn* chosen = _itemChoose) {
-            UiRequests::ShowPopupNewItem(chosen->GetSpriteItem());
+            if (UIManager* ui = UIManager::Instance())
+                ui->ShowPopupNewItem(chosen->GetSpriteItem());
             chosen->HandleBuyItem();
         }
         _oldSkin.clear();
@@ -450,11 +455,13 @@ void GamePlay::HandleShowCapture() {
 
 void GamePlay::OnClickBackHomeDressUp() {
     PlayButtonSound();
-    UiRequests::ShowPopupAskQuit();
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowPopupAskQuit();
     NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_home");
 }
 
 void GamePlay::OnClickBtnFreeDiamond() {
     PlayButtonSound();
-    UiRequests::ShowPopupFreeDiamond();
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowPopupFreeDiamond();
 }

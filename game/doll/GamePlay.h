@@ -25,8 +25,8 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "game/data/Configs.h"
+#include "game/data/ItemData.h"
 #include "game/data/Singleton.h"
-#include "game/doll/ItemData.h"
 
 class BuyItemUseGemController;
 class CatalogueBtn;

@@ -12,7 +12,7 @@
 #include "game/doll/GamePlay.h"
 #include "game/shell/Home.h"
 #include "game/shell/SFXManager.h"
-#include "game/shell/UiRequests.h"
+#include "game/shell/UIManager.h"
 #include "sdk/MediationManager.h"
 #include "sdk/SDKManager.h"
 
@@ -107,7 +107,7 @@ engine::SpritePtr ItemBtn::GetSpriteItem() const {
 }
 
 bool ItemBtn::IsMatch(const ItemData& itemData) const {
-    return itemData.ItemType == _itemType && itemData.ItemIndex == _itemIndex;
+    return itemData.itemType == _itemType && itemData.index == _itemIndex;
 }
 
 void ItemBtn::OnClickBtn() {
@@ -148,7 +148,8 @@ void ItemBtn::OnClickBtn() {
         if (gamePlay)
             gamePlay->ShowBuyItem(true, this);
     } else if (_isLockedDailyReward) {
-        UiRequests::ShowToast(UiRequests::LocalizedText(TEXT_ID_DAILY_ITEM));
+        if (UIManager* ui = UIManager::Instance())
+            ui->ShowToast(DAILY_ITEM_NOTICE);
     } else if (_isReward) {
         NimbrelSDK::SDKManager::AddTrackingEvent("ev_ads_unlock_item");
         NimbrelSDK::MediationManager* ads = NimbrelSDK::MediationManager::Instance();
@@ -175,7 +176,8 @@ void ItemBtn::OnAdsUnlock(bool success) {
     if (!success)
         return;
     AdvanceUnlockTask();
-    UiRequests::ShowPopupNewItem(GetSpriteItem());
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowPopupNewItem(GetSpriteItem());
     if (UserData* user = UserData::Instance())
         user->HandleItemData(_itemType, _itemIndex);
     _isReward = false;

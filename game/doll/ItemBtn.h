@@ -13,7 +13,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "game/data/Configs.h"
-#include "game/doll/ItemData.h"
+#include "game/data/ItemData.h"
 
 namespace engine {
 class Image;
@@ -27,8 +27,10 @@ public:
     static constexpr int VIBRATE_MILLISECONDS = 100;
     // The daily task counted by unlocking an item.
     static constexpr int TASK_UNLOCK_ITEM = 2;
-    // The localised notice for a click on an item kept for the daily reward.
+    // The notice for a click on an item kept for the daily reward (interface text 65; English
+    // until the localisation table is read).
     static constexpr int TEXT_ID_DAILY_ITEM = 65;
+    static constexpr const char* DAILY_ITEM_NOTICE = "Collect it from the daily reward!";
 
     explicit ItemBtn(std::string name = "ItemBtn");
     const char* TypeName() const override { return "ItemBtn"; }

@@ -13,7 +13,7 @@
 #include "game/shell/SFXManager.h"
 #include "game/shell/Transition.h"
 #include "game/shell/TutorialController.h"
-#include "game/shell/UiRequests.h"
+#include "game/shell/UIManager.h"
 #include "sdk/MediationManager.h"
 #include "sdk/NB_Data.h"
 #include "sdk/SDKManager.h"
@@ -125,7 +125,8 @@ void Home::ShowHome(FromToHome fromToHome) {
         tutorial->Init();
     if (user && ShouldOpenDailyPopup(fromToHome, _isShowPopupDaily, user->IsClaimedDailyRewardNormal(),
                                      user->IsShowTut(), user->TimeShowRate(), GameClock::NowUtc())) {
-        UiRequests::ShowPopupDailyReward();
+        if (UIManager* ui = UIManager::Instance())
+            ui->ShowPopupDailyReward();
         _isShowPopupDaily = true;
     }
     if (_handTutTouch)
@@ -196,14 +197,16 @@ void Home::OnClickLeaderboard() {
     PlayButtonSound();
     OffHand();
     Track("ev_open_popup_leaderboard");
-    UiRequests::ShowPopupLeaderboard(Configs::NUM_SHOW_LEADERBOARD);
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowPopupLeaderboard(Configs::NUM_SHOW_LEADERBOARD);
 }
 
 void Home::OnClickBtnSetting() {
     PlayButtonSound();
     OffHand();
     Track("ev_open_popup_settings");
-    UiRequests::ShowPopupSetting();
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowPopupSetting();
 }
 
 void Home::OnClickBattle() {
@@ -239,20 +242,23 @@ void Home::OnClickBtnProfile() {
     MarkReadyResume();
     OffHand();
     Track("ev_open_popup_profile");
-    UiRequests::ShowPopupProfile();
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowPopupProfile();
 }
 
 void Home::OnClickDailyReward() {
     PlayButtonSound();
     OffHand();
-    UiRequests::ShowPopupDailyReward();
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowPopupDailyReward();
     Track("ev_open_popup_daily");
 }
 
 void Home::OnClickBtnFreeDiamond() {
     PlayButtonSound();
     OffHand();
-    UiRequests::ShowPopupFreeDiamond();
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowPopupFreeDiamond();
 }
 
 void Home::OnClickBtnGiftDiamond() {
@@ -263,7 +269,8 @@ void Home::OnClickBtnGiftDiamond() {
         return;
     ads->ShowRewarded([](bool success) {
         if (success)
-            UiRequests::ShowPopupFreeDiamondReceived(Configs::FREE_DIAMOND_NUM);
+            if (UIManager* ui = UIManager::Instance())
+                ui->ShowPopupFreeDiamondReceived(Configs::FREE_DIAMOND_NUM);
     });
 }
 
@@ -271,7 +278,8 @@ void Home::OnClickTask() {
     PlayButtonSound();
     OffHand();
     Track("ev_open_popup_task");
-    UiRequests::ShowTaskPopup();
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowTaskPopup();
 }
 
 void Home::HandleOpenGallery() {

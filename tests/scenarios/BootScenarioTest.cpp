@@ -64,9 +64,20 @@ TEST_F(BootScenario, FirstRunReachesThePlayScreenAndASecondRunIsNoLongerNew) {
         EXPECT_FALSE(game->Visible("Main/Transition"));
         EXPECT_EQ(game->TextOf("Main/GamePlay/TxtMode"), "Battle");
 
-        // Back home through the ad gate (no interstitial yet: at once), then into dress-up.
+        // Back home through the quit prompt and the ad gate (no interstitial yet: at once), then into
+        // dress-up.
         ASSERT_TRUE(game->Tap("Main/GamePlay/BtnBack"));
+        game->Step(0.5);
+        ASSERT_TRUE(game->Tap("Main/Popups/PopupAskQuit/Panel/BtnYes"));
+        game->Step(2.5);
         EXPECT_TRUE(game->Visible("Main/Home"));
+        // Leaving offers the rating prompt, and with it offered the daily reward opens too.
+        for (const char* popup : {"Main/Popups/PopupDailyReward", "Main/Popups/PopupRating"}) {
+            EXPECT_TRUE(game->Visible(popup)) << popup;
+            game->Tap(std::string(popup) + "/BtnClose");
+            game->Step(0.5);
+        }
+        game->Step(4.0);  // the collapsible banner folds
         ASSERT_TRUE(game->Tap("Main/Home/BtnDressUp"));
         game->Step(2.5);
         EXPECT_EQ(game->TextOf("Main/GamePlay/TxtMode"), "Dress Up");
