@@ -19,9 +19,10 @@
 #include "game/doll/DollController.h"
 #include "game/doll/DollLooks.h"
 #include "game/doll/GamePlay.h"
-#include "game/gallery/CaptureController.h"
-#include "game/gallery/CaptureFrame.h"
-#include "game/gallery/FilterPanel.h"
+#include "game/doll/ItemBtn.h"
+#include "game/doll/PageView.h"
+#include "game/doll/QuickActions.h"
+#include "game/doll/TouchDollController.h"
 #include "game/gallery/PopupGalleryInfoController.h"
 #include "game/progression/PopupAskQuit.h"
 #include "game/progression/PopupAvatarController.h"
@@ -36,10 +37,6 @@
 #include "game/progression/PopupRatingController.h"
 #include "game/progression/PopupSettingController.h"
 #include "game/progression/PopupTaskController.h"
-#include "game/doll/ItemBtn.h"
-#include "game/doll/PageView.h"
-#include "game/doll/QuickActions.h"
-#include "game/doll/TouchDollController.h"
 #include "game/shell/ArtImage.h"
 #include "game/shell/BootContext.h"
 #include "game/shell/GameManager.h"
@@ -52,8 +49,8 @@
 #include "game/shell/Toast.h"
 #include "game/shell/TouchManager.h"
 #include "game/shell/Transition.h"
-#include "game/shell/UIManager.h"
 #include "game/shell/TutorialController.h"
+#include "game/shell/UIManager.h"
 #include "sdk/AdMobBanner.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/MediationManager.h"
@@ -128,10 +125,6 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<PopupTaskController>("PopupTaskController");
     Prefab::RegisterType<PopupClaimGift>("PopupClaimGift");
     Prefab::RegisterType<PopupGalleryInfoController>("PopupGalleryInfoController");
-    Prefab::RegisterType<CaptureController>("CaptureController");
-    Prefab::RegisterType<CaptureFrame>("CaptureFrame");
-    Prefab::RegisterType<FilterPanel>("FilterPanel");
-    Prefab::RegisterType<BtnFilterController>("BtnFilterController");
     Prefab::RegisterType<PopupFreeDiamondReceived>("PopupFreeDiamondReceived");
     Prefab::RegisterType<NimbrelSDK::SDKManager>("SDKManager");
     Prefab::RegisterType<NimbrelSDK::FirebaseManager>("FirebaseManager");
@@ -150,7 +143,6 @@ void GameBoot::ResetForTesting() {
     Singleton<Home>::ResetForTesting();
     Singleton<GamePlay>::ResetForTesting();
     Singleton<UIManager>::ResetForTesting();
-    Singleton<CaptureController>::ResetForTesting();
     Singleton<TutorialController>::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
     NimbrelSDK::AdMobBanner::ResetForTesting();
