@@ -23,6 +23,9 @@
 #include "game/doll/PageView.h"
 #include "game/doll/QuickActions.h"
 #include "game/doll/TouchDollController.h"
+#include "game/gallery/CaptureController.h"
+#include "game/gallery/CaptureFrame.h"
+#include "game/gallery/FilterPanel.h"
 #include "game/gallery/PopupGalleryInfoController.h"
 #include "game/progression/PopupAskQuit.h"
 #include "game/progression/PopupAvatarController.h"
@@ -94,7 +97,6 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<DollController>("DollController");
     Prefab::RegisterType<BackgroundController>("BackgroundController");
     Prefab::RegisterType<BlinkEffect>("BlinkEffect");
-    Prefab::RegisterType<DollLooks>("DollLooks");
     Prefab::RegisterType<ItemBtn>("ItemBtn");
     Prefab::RegisterType<CatalogueBtn>("CatalogueBtn");
     Prefab::RegisterType<BuyItemUseGemController>("BuyItemUseGemController");
@@ -103,6 +105,7 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<ButtonReset>("ButtonReset");
     Prefab::RegisterType<TouchDollController>("TouchDollController");
     Prefab::RegisterType<TutorialController>("TutorialController");
+    Prefab::RegisterType<DollLooks>("DollLooks");
     Prefab::RegisterType<Kurumi>("Kurumi");
     Prefab::RegisterType<Kurisu>("Kurisu");
     Prefab::RegisterType<Miku>("Miku");
@@ -125,6 +128,10 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<PopupTaskController>("PopupTaskController");
     Prefab::RegisterType<PopupClaimGift>("PopupClaimGift");
     Prefab::RegisterType<PopupGalleryInfoController>("PopupGalleryInfoController");
+    Prefab::RegisterType<CaptureController>("CaptureController");
+    Prefab::RegisterType<CaptureFrame>("CaptureFrame");
+    Prefab::RegisterType<FilterPanel>("FilterPanel");
+    Prefab::RegisterType<BtnFilterController>("BtnFilterController");
     Prefab::RegisterType<PopupFreeDiamondReceived>("PopupFreeDiamondReceived");
     Prefab::RegisterType<NimbrelSDK::SDKManager>("SDKManager");
     Prefab::RegisterType<NimbrelSDK::FirebaseManager>("FirebaseManager");
@@ -142,8 +149,9 @@ void GameBoot::ResetForTesting() {
     Singleton<SFXManager>::ResetForTesting();
     Singleton<Home>::ResetForTesting();
     Singleton<GamePlay>::ResetForTesting();
-    Singleton<UIManager>::ResetForTesting();
     Singleton<TutorialController>::ResetForTesting();
+    Singleton<UIManager>::ResetForTesting();
+    Singleton<CaptureController>::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
     NimbrelSDK::AdMobBanner::ResetForTesting();
     NimbrelSDK::FirebaseManager::ResetForTesting();
