@@ -16,10 +16,12 @@
 #include "game/doll/ItemBtn.h"
 #include "game/doll/PageView.h"
 #include "game/doll/QuickActions.h"
+#include "game/gallery/CaptureController.h"
 #include "game/shell/ButtonAnimation.h"
 #include "game/shell/MainView.h"
 #include "game/shell/SFXManager.h"
 #include "game/shell/UIManager.h"
+#include "sdk/AdMobBanner.h"
 #include "sdk/MediationManager.h"
 #include "sdk/SDKManager.h"
 
@@ -126,6 +128,10 @@ void GamePlay::SetGameMode(Configs::GAME_MODE mode) {
     _gameMode = mode;
     if (_dollGamePlay)
         _dollGamePlay->EditDoll(-1);
+    if (CaptureController::Exists()) {
+        if (CaptureController* capture = CaptureController::Instance())
+            capture->Show(false);
+    }
     Show(true);
     if (_dollGamePlay)
         _dollGamePlay->ResetSkin();
@@ -450,7 +456,15 @@ void GamePlay::OnClickCapture() {
 }
 
 void GamePlay::HandleShowCapture() {
-    // The capture screen takes the outfit from here once the photo screen exists.
+    CaptureController* capture = CaptureController::Exists() ? CaptureController::Instance() : nullptr;
+    if (capture && _dollGamePlay) {
+        // A copy: the doll refills its own list on every call.
+        const std::vector<std::string> outfit = _dollGamePlay->GetDollData();
+        capture->Show(true);
+        capture->Init(outfit, _dollGamePlay->IndexDollEdit());
+    }
+    if (NimbrelSDK::AdMobBanner* banner = NimbrelSDK::AdMobBanner::Instance())
+        banner->LoadAd(NimbrelSDK::BANNER_TYPE::COLLAPSIBLE, false);
 }
 
 void GamePlay::OnClickBackHomeDressUp() {
