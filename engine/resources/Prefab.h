@@ -47,7 +47,7 @@ public:
     // Looks up `path` below `from` and checks its type. On failure records an
     // error naming the prefab and the path and leaves `out` null.
     template <typename T>
-    bool Bind(const Node* from, std::string_view path, T*& out) {
+    bool Bind(Node* from, std::string_view path, T*& out) {
         Node* found = from->Find(path);
         out = dynamic_cast<T*>(found);
         if (!out) {
@@ -59,7 +59,7 @@ public:
     }
     // Like Bind, but a missing child is allowed (out stays null).
     template <typename T>
-    void BindOptional(const Node* from, std::string_view path, T*& out) {
+    void BindOptional(Node* from, std::string_view path, T*& out) {
         out = dynamic_cast<T*>(from->Find(path));
     }
     void Error(const std::string& message) { _errors.push_back(_prefabName + ": " + message); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/resources/Prefab.h"
@@ -85,7 +86,12 @@ void Node::SetAsFirstSibling() {
     SetSiblingIndex(0);
 }
 
-Node* Node::Find(std::string_view path) const {
+Node* Node::Find(std::string_view path) {
+    // Safe: this node is not const, so neither are its descendants.
+    return const_cast<Node*>(std::as_const(*this).Find(path));
+}
+
+const Node* Node::Find(std::string_view path) const {
     const Node* current = this;
     while (!path.empty() && current) {
         size_t slash = path.find('/');
@@ -102,7 +108,7 @@ Node* Node::Find(std::string_view path) const {
         }
         current = next;
     }
-    return const_cast<Node*>(current);
+    return current;
 }
 
 std::string Node::Path() const {

@@ -14,6 +14,7 @@
 // being deleted is then a no-op.
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,7 +50,11 @@ public:
     // ---- hierarchy
     Node* Parent() const { return _parent; }
     size_t ChildCount() const { return _children.size(); }
-    Node* Child(size_t index) const { return _children[index].get(); }
+    // index < ChildCount(): anything else is a programmer error (asserted).
+    Node* Child(size_t index) const {
+        assert(index < _children.size());
+        return _children[index].get();
+    }
     // Takes ownership and appends as the last child.
     Node* AddChild(std::unique_ptr<Node> child);
     template <typename T, typename... Args>
@@ -71,10 +76,16 @@ public:
     void SetAsFirstSibling();
     // Finds a descendant by a '/'-separated path of names ("Panel/BtnClose").
     // Empty path returns this node. Inactive nodes are found too.
-    Node* Find(std::string_view path) const;
+    // A const node hands out const descendants only.
+    Node* Find(std::string_view path);
+    const Node* Find(std::string_view path) const;
     template <typename T>
-    T* FindAs(std::string_view path) const {
+    T* FindAs(std::string_view path) {
         return dynamic_cast<T*>(Find(path));
+    }
+    template <typename T>
+    const T* FindAs(std::string_view path) const {
+        return dynamic_cast<const T*>(Find(path));
     }
     // Names from the root down to this node joined by '/'.
     std::string Path() const;
