@@ -63,7 +63,7 @@ bool SwitchButton::StoredState() const {
     return switchType == Switch_type::sound ? user->IsSound() : user->IsMusic();
 }
 
-void SwitchButton::StoreState(bool on) const {
+void SwitchButton::StoreState(bool on) {
     UserData* user = UserData::Instance();
     if (!user)
         return;
@@ -86,7 +86,7 @@ void SwitchButton::LoadDataStart() {
 void SwitchButton::ShowState(bool on) {
     const size_t i = on ? 1 : 0;
     if (switchBG) {
-        switchBG->fallback = bgColors[i];
+        switchBG->fallback = _bgColors[i];
         if (!bgList[i].empty() && switchBG->SetArt(bgList[i]))
             switchBG->SetNativeSize();
     }

@@ -45,13 +45,13 @@ public:
 private:
     void ShowState(bool on);
     bool StoredState() const;
-    void StoreState(bool on) const;
+    void StoreState(bool on);
 
     engine::Node* switchBtn = nullptr;
     ArtImage* switchBG = nullptr;
     std::array<std::string, 2> bgList;
-    std::array<engine::Color, 2> bgColors{engine::Color{0.78f, 0.76f, 0.82f, 1},
-                                          engine::Color{1.0f, 0.5f, 0.68f, 1}};
+    std::array<engine::Color, 2> _bgColors{engine::Color{0.78f, 0.76f, 0.82f, 1},
+                                           engine::Color{1.0f, 0.5f, 0.68f, 1}};
     Switch_type switchType = Switch_type::music;
     std::array<engine::Node*, 2> status{nullptr, nullptr};
     float offset = 10.0f;
