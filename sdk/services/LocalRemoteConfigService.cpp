@@ -302,15 +302,20 @@ void LocalRemoteConfigService::ActivateAsync(std::function<void(bool changed)> d
     });
 }
 
-ConfigValue LocalRemoteConfigService::GetValue(const std::string& key) const {
-    if (auto it = _active.find(key); it != _active.end())
+ConfigValue LookUpConfigValue(const std::map<std::string, ConfigValue>& active,
+                              const std::map<std::string, ConfigValue>& defaults, const std::string& key) {
+    if (auto it = active.find(key); it != active.end())
         return it->second;
-    if (auto it = _defaults.find(key); it != _defaults.end()) {
+    if (auto it = defaults.find(key); it != defaults.end()) {
         ConfigValue value = it->second;
         value.source = ConfigValue::Source::Default;
         return value;
     }
     return ConfigValue{};
+}
+
+ConfigValue LocalRemoteConfigService::GetValue(const std::string& key) const {
+    return LookUpConfigValue(_active, _defaults, key);
 }
 
 }  // namespace NimbrelSDK

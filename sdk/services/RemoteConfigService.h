@@ -44,6 +44,11 @@ struct FetchInfo {
     std::string detail = "not fetched yet";  // human-readable cause of a failure
 };
 
+// The lookup every remote configuration answers with: the active value, else
+// the in-app default (reported as Source::Default), else an empty value.
+ConfigValue LookUpConfigValue(const std::map<std::string, ConfigValue>& active,
+                              const std::map<std::string, ConfigValue>& defaults, const std::string& key);
+
 class RemoteConfigService {
 public:
     virtual ~RemoteConfigService() = default;

@@ -106,14 +106,7 @@ void ScriptedRemoteConfigService::ActivateAsync(std::function<void(bool changed)
 }
 
 ConfigValue ScriptedRemoteConfigService::GetValue(const std::string& key) const {
-    if (auto it = _active.find(key); it != _active.end())
-        return it->second;
-    if (auto it = defaults.find(key); it != defaults.end()) {
-        ConfigValue v = it->second;
-        v.source = ConfigValue::Source::Default;
-        return v;
-    }
-    return ConfigValue{};
+    return LookUpConfigValue(_active, defaults, key);
 }
 
 void ScriptedRemoteConfigService::SetActiveValue(const std::string& key, ConfigValue value) {
