@@ -357,8 +357,7 @@ TEST_F(BakedContent, AvatarsAndTheVsEmblemAreBaked) {
 
 // Cosplay k targets item k of the default cosplay tabs and of its bonus tabs.
 TEST_F(BakedContent, EveryCosplayTargetItemExists) {
-    if (!remoteDefaults.count("list_item_cosplay"))
-        GTEST_SKIP() << "no cosplay list in the remote defaults";
+    ASSERT_TRUE(remoteDefaults.count("list_item_cosplay")) << "no cosplay list in the remote defaults";
     const std::vector<std::string> words = TypeWords(catalogue);
     const json& list = remoteDefaults["list_item_cosplay"].at("listItemCosplay");
     ASSERT_FALSE(list.empty());
@@ -380,9 +379,8 @@ TEST_F(BakedContent, EveryCosplayTargetItemExists) {
 // A random outfit draws catalogue indexes 2 .. count-2 (0 .. count-2 for two items or fewer)
 // until it finds a free one; on a fresh install every shown type needs one there.
 TEST_F(BakedContent, LockListsLeaveEveryShownTypeAFreeItemToDraw) {
-    if (!remoteDefaults.count("list_item_lock") || !remoteDefaults.count("list_tab_show")) {
-        GTEST_SKIP() << "no lock or tab lists in the remote defaults";
-    }
+    ASSERT_TRUE(remoteDefaults.count("list_item_lock")) << "no lock lists in the remote defaults";
+    ASSERT_TRUE(remoteDefaults.count("list_tab_show")) << "no tab lists in the remote defaults";
     const std::vector<std::string> words = TypeWords(catalogue);
     const json& locks = remoteDefaults["list_item_lock"];
     ASSERT_EQ(locks.at("lockAds").size(), words.size());
@@ -423,8 +421,7 @@ TEST_F(BakedContent, CatalogueListsTheGamesItemTypesInOrder) {
 // Locks name real items; the none item is always free and a daily item is the
 // daily reward's alone, so neither may ever be locked another way.
 TEST_F(BakedContent, LockListsNameRealItemsButNeverTheNoneOrADailyItem) {
-    if (!remoteDefaults.count("list_item_lock"))
-        GTEST_SKIP() << "no lock lists in the remote defaults";
+    ASSERT_TRUE(remoteDefaults.count("list_item_lock")) << "no lock lists in the remote defaults";
     const std::vector<std::string> words = TypeWords(catalogue);
     const json& locks = remoteDefaults["list_item_lock"];
     ASSERT_EQ(locks.at("lockAds").size(), words.size());
@@ -499,8 +496,7 @@ TEST_F(BakedContent, DailyRewardGivesEveryDailyItemOnce) {
 // the four backdrops make the last one; a random outfit draws up to seven more
 // shown types beside the ones it always dresses.
 TEST_F(BakedContent, TabPagesShowDollTypesThenTheFourBackdrops) {
-    if (!remoteDefaults.count("list_tab_show"))
-        GTEST_SKIP() << "no tab lists in the remote defaults";
+    ASSERT_TRUE(remoteDefaults.count("list_tab_show")) << "no tab lists in the remote defaults";
     const std::vector<std::string> words = TypeWords(catalogue);
     std::vector<int> shown, mix;
     for (int v : remoteDefaults["list_tab_show"].value("listTabShow", std::vector<int>()))
@@ -532,8 +528,7 @@ TEST_F(BakedContent, TabPagesShowDollTypesThenTheFourBackdrops) {
 // Cosplay k is the character of look k; it unlocks by adverts or diamonds and adds
 // tabs beyond the default cosplay ones.
 TEST_F(BakedContent, CosplaysAreTheTwelveLooksWithPricesAndNewBonusTabs) {
-    if (!remoteDefaults.count("list_item_cosplay"))
-        GTEST_SKIP() << "no cosplay list in the remote defaults";
+    ASSERT_TRUE(remoteDefaults.count("list_item_cosplay")) << "no cosplay list in the remote defaults";
     const std::set<int> defaults = {1, 2, 3, 4, 5, 6, 7, 8, 14, 15, 19};
     const json& list = remoteDefaults["list_item_cosplay"].at("listItemCosplay");
     ASSERT_EQ(list.size(), 12u);

@@ -41,12 +41,14 @@ protected:
     }
 };
 
-// The silent backend needs clips to record plays; the baked ones may be missing in a partial build.
+// The silent backend records plays of clips it could load; without the baked
+// clips "nothing played" would prove nothing, so the tests demand them.
 bool ClipsBaked() {
     return engine::AudioClip::Load("Sounds/button") != nullptr;
 }
 
 TEST_F(WidgetsTest, SoundOffSilencesEveryEffectAndTheSwitchAppliesToTheNextCall) {
+    ASSERT_TRUE(ClipsBaked()) << "the build bakes the sound clips before the tests";
     SFXManager* sfx = SFXManager::Instance();
     UserData::Instance()->SetIsSound(false);
     for (int i = 0; i < 8; ++i)
@@ -54,16 +56,13 @@ TEST_F(WidgetsTest, SoundOffSilencesEveryEffectAndTheSwitchAppliesToTheNextCall)
     EXPECT_TRUE(engine::AudioSystem::PlayedLog().empty());
     UserData::Instance()->SetIsSound(true);
     sfx->PlaySound(Configs::SOUND_INDEX::WIN);
-    if (!ClipsBaked())
-        GTEST_SKIP() << "sound clips not baked in this build";
     ASSERT_EQ(engine::AudioSystem::PlayedLog().size(), 1u);
     EXPECT_EQ(engine::AudioSystem::PlayedLog()[0].clip, "Sounds/win");
     EXPECT_TRUE(engine::AudioSystem::PlayedLog()[0].oneShot);
 }
 
 TEST_F(WidgetsTest, PlayMusicWithMusicOffStopsWhatPlays) {
-    if (!ClipsBaked())
-        GTEST_SKIP() << "sound clips not baked in this build";
+    ASSERT_TRUE(ClipsBaked()) << "the build bakes the sound clips before the tests";
     SFXManager* sfx = SFXManager::Instance();
     sfx->PlayMusic(Configs::MUSIC_TYPE::BATTLE);
     EXPECT_TRUE(sfx->BgMusic()->IsPlaying());
