@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -13,6 +15,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/RecordingDevice.h"
 #include "engine/render/SdlRenderDevice.h"
+#include "engine/render/StreamHashDevice.h"
 #include "engine/resources/Prefab.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
@@ -39,7 +42,8 @@ Random& Random::Engine() {
     return fallback;
 }
 
-App::App(AppConfig config) : _config(std::move(config)), _random(_config.seed) {
+App::App(AppConfig config)
+    : _config(std::move(config)), _random(_config.seed), _hashDraws(!_config.drawHashesFile.empty()) {
     gCurrent = this;
 }
 
@@ -339,10 +343,16 @@ void App::RunFrame(float dt) {
     for (size_t i = 0; i < _frameListeners.size(); ++i)
         _frameListeners[i](dt);
 
-    _device->SetRenderTarget(nullptr);
-    _device->Clear(Color{0.98f, 0.92f, 0.95f, 1.0f});
-    DrawContext context(*_device, _canvasSize, _pixelsPerUnit);
+    std::optional<StreamHashDevice> hashing;
+    if (_hashDraws)
+        hashing.emplace(*_device);
+    RenderDevice& device = hashing ? static_cast<RenderDevice&>(*hashing) : *_device;
+    device.SetRenderTarget(nullptr);
+    device.Clear(Color{0.98f, 0.92f, 0.95f, 1.0f});
+    DrawContext context(device, _canvasSize, _pixelsPerUnit);
     _scene->Draw(context);
+    if (hashing)
+        _drawHashes.push_back(hashing->Hash());
     for (size_t i = 0; i < _postDrawListeners.size(); ++i)
         _postDrawListeners[i]();
     _device->Present();
@@ -381,7 +391,20 @@ int App::Run() {
         }
     }
     NotifyQuit();
+    if (!_config.drawHashesFile.empty() && !WriteDrawHashes(_config.drawHashesFile))
+        return _exitStatus == 0 ? 1 : _exitStatus;
     return _exitStatus;
+}
+
+bool App::WriteDrawHashes(const std::string& file) const {
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (!out) {
+        LOG_ERROR(kTag, "draw hashes cannot be written to '%s'", file.c_str());
+        return false;
+    }
+    for (size_t i = 0; i < _drawHashes.size(); ++i)
+        std::fprintf(out, "%zu %016llx\n", i, static_cast<unsigned long long>(_drawHashes[i]));
+    return std::fclose(out) == 0;
 }
 
 void App::Quit(int exitStatus) {

@@ -98,12 +98,18 @@ public:
     // Called every frame once the frame is drawn (screenshots of what the player sees).
     void AddPostDrawListener(std::function<void()> listener);
 
+    // One hash per frame drawn since hashing was switched on (see StreamHashDevice);
+    // on from the start when the config names a draw-hashes file.
+    void SetDrawHashing(bool on) { _hashDraws = on; }
+    const std::vector<uint64_t>& DrawHashes() const { return _drawHashes; }
+
     // Handles one SDL event (exposed for the test driver).
     void HandleEvent(const SDL_Event& event);
 
 private:
     void UpdateCanvas();
     void NotifyQuit();
+    bool WriteDrawHashes(const std::string& file) const;
     Vec2 WindowToPixel(int x, int y) const;
 
     AppConfig _config;
@@ -123,6 +129,8 @@ private:
     int _screenHeight = 0;
     bool _quit = false;
     int _exitStatus = 0;
+    bool _hashDraws = false;
+    std::vector<uint64_t> _drawHashes;
     bool _quitNotified = false;
     bool _sdlStarted = false;
     int64_t _activeFinger = -1;

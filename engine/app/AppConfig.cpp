@@ -39,6 +39,8 @@ const char* AppConfig::Usage() {
            "  --seed N              seed of the random source\n"
            "  --frames N            stop after N frames\n"
            "  --data-dir DIR        where preferences and saves live\n"
+           "  --draw-hashes FILE    write one hash of each frame's draw stream (same seed and script:\n"
+           "                        same lines)\n"
            "  --assets DIR          baked asset folder\n"
            "  --scene NAME          start a scene other than the game (WidgetGallery)\n"
            "  --script FILE         run a JSON step script, exit 1 when a step fails\n"
@@ -111,6 +113,9 @@ std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& arg
         } else if (a == "--script") {
             if (!value(&c.script))
                 return fail("--script needs a file");
+        } else if (a == "--draw-hashes") {
+            if (!value(&c.drawHashesFile))
+                return fail("--draw-hashes needs a file");
         } else if (a == "--screenshots") {
             if (!value(&c.screenshotsDir))
                 return fail("--screenshots needs a folder");

@@ -21,10 +21,11 @@ struct AppConfig {
     std::string scene;     // empty: the game's main scene
     std::string script;    // JSON step script (headless reviews and tools)
     std::string screenshotsDir;
-    std::string albumDir;       // empty: the platform's photo album
-    std::string remoteConfig;   // URL or file path overriding the setting
-    std::string ads = "house";  // how house ads fill: "house", "fill" or "nofill"
-    bool realTime = false;      // headless runs use the virtual clock unless this is set
+    std::string albumDir;        // empty: the platform's photo album
+    std::string drawHashesFile;  // one hash of the draw stream per frame, written when the run ends
+    std::string remoteConfig;    // URL or file path overriding the setting
+    std::string ads = "house";   // how house ads fill: "house", "fill" or "nofill"
+    bool realTime = false;       // headless runs use the virtual clock unless this is set
     // From the game's settings, not the command line: they name the window and,
     // without a data folder, the platform's preference folder.
     std::string productName;
