@@ -168,6 +168,7 @@ bool App::Init() {
 
     _resources = std::make_unique<Resources>(_assetDir, _device.get());
     Resources::SetCurrent(_resources.get());
+    ApplyTextureBudget();
     _scene = std::make_unique<Scene>();
     _input = std::make_unique<InputSystem>(*_scene);
     InputSystem::SetCurrent(_input.get());
@@ -190,6 +191,23 @@ bool App::LoadScene(const std::string& name) {
     }
     _scene->Root()->AddChild(std::move(root));
     return true;
+}
+
+void App::ApplyTextureBudget() {
+    // The settings file is shared with the service layer; the budget is the engine's one key in it.
+    if (!_resources->LoadBytes("settings.json", false))
+        return;  // an asset folder without settings (tests, tools)
+    auto settings = _resources->LoadJson("settings");
+    if (!settings || !settings->is_object() || !settings->contains("texture_budget_mib"))
+        return;
+    const auto& value = (*settings)["texture_budget_mib"];
+    if (!value.is_number() || value.get<double>() < 1 || value.get<double>() > 4096) {
+        LOG_ERROR(kTag,
+                  "settings: texture_budget_mib must be a number of MiB from 1 to 4096; keeping %zu MiB",
+                  _resources->Textures().Budget() >> 20);
+        return;
+    }
+    _resources->Textures().SetBudget(static_cast<size_t>(value.get<double>() * 1024.0 * 1024.0));
 }
 
 void App::UpdateCanvas() {
@@ -357,6 +375,7 @@ void App::RunFrame(float dt) {
         _postDrawListeners[i]();
     _device->Present();
     _scene->FlushDestroyed();
+    _resources->Textures().EndFrame();
 }
 
 int App::Run() {

@@ -108,6 +108,7 @@ public:
 
 private:
     void UpdateCanvas();
+    void ApplyTextureBudget();
     void NotifyQuit();
     bool WriteDrawHashes(const std::string& file) const;
     Vec2 WindowToPixel(int x, int y) const;

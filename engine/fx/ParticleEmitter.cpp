@@ -211,7 +211,9 @@ void ParticleEmitter::Draw(DrawContext& context) {
     const Sprite* sprite = CurrentSprite(context);
     if (!sprite)
         return;
-    Texture* texture = sprite->texture.get();
+    Texture* texture = sprite->DrawTexture();
+    if (!texture)
+        return;
     float tw = static_cast<float>(std::max(1, texture->Width()));
     float th = static_cast<float>(std::max(1, texture->Height()));
     float u0 = sprite->region.x / tw, v0 = sprite->region.y / th;

@@ -16,14 +16,22 @@ Vec2 DrawContext::PixelToCanvas(Vec2 p) const {
 }
 
 void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& color, Vec2 uv0, Vec2 uv1) {
-    if (!sprite.texture || r.w == 0 || r.h == 0)
+    if (r.w == 0 || r.h == 0)
         return;
+    Texture* texture = sprite.DrawTexture();
+    if (sprite.Broken()) {
+        // A picture that would not decode stays visible as a flat block, so the gap is noticed.
+        DrawRect(r, Color{kBrokenSprite.r, kBrokenSprite.g, kBrokenSprite.b, color.a});
+        return;
+    }
+    if (!texture)
+        return;  // drawn once its page arrives
     Color c = color;
     c.a *= groupAlpha;
     if (c.a <= 0.0f)
         return;
-    float tw = static_cast<float>(sprite.texture->Width());
-    float th = static_cast<float>(sprite.texture->Height());
+    float tw = static_cast<float>(texture->Width());
+    float th = static_cast<float>(texture->Height());
     // Sprite uv is y-up within the region; the texture is y-down.
     float u0 = (sprite.region.x + uv0.x * sprite.region.w) / tw;
     float u1 = (sprite.region.x + uv1.x * sprite.region.w) / tw;
@@ -36,7 +44,7 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& c
         RectI src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(vTop * th)),
                   static_cast<int>(std::lround((u1 - u0) * tw)),
                   static_cast<int>(std::lround((vBottom - vTop) * th))};
-        _device.DrawQuad(sprite.texture.get(), src, Rect{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y}, c);
+        _device.DrawQuad(texture, src, Rect{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y}, c);
         ++_drawCalls;
         return;
     }
@@ -47,7 +55,7 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& c
         {CanvasToPixel(world.Apply({r.x, r.y})), c, {u0, vBottom}},
     };
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    _device.DrawGeometry(sprite.texture.get(), v, 4, kQuad, 6);
+    _device.DrawGeometry(texture, v, 4, kQuad, 6);
     ++_drawCalls;
 }
 

@@ -11,6 +11,9 @@
 
 namespace engine {
 
+// The colour a sprite whose picture would not decode is drawn in.
+constexpr Color kBrokenSprite{0.85f, 0.35f, 0.85f, 1.0f};
+
 class DrawContext {
 public:
     // pixelsPerUnit: device pixels per canvas unit. canvasSize: canvas units.

@@ -41,6 +41,22 @@ std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std
     return result;
 }
 
+bool ReadPngSize(const uint8_t* data, size_t size, int* width, int* height) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < kPngHeadBytes || !std::equal(kSignature, kSignature + 8, data) ||
+        !std::equal(data + 12, data + 16, reinterpret_cast<const uint8_t*>("IHDR")))
+        return false;
+    auto be32 = [](const uint8_t* p) {
+        return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+    };
+    uint32_t w = be32(data + 16), h = be32(data + 20);
+    if (w == 0 || h == 0 || w > kMaxPngSide || h > kMaxPngSide)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
 std::vector<uint8_t> EncodePng(const PixelBuffer& pixels) {
     std::vector<uint8_t> out;
     if (pixels.Empty())

@@ -16,6 +16,10 @@ constexpr uint32_t kMaxPngSide = 4096;
 // Decodes any PNG colour type to RGBA8. nullopt on malformed data or a side over kMaxPngSide
 // (logged with `what`).
 std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std::string& what);
+// The size a PNG's header declares, from its first kPngHeadBytes bytes; false when they are not a
+// PNG header or a side is 0 or over kMaxPngSide.
+constexpr size_t kPngHeadBytes = 24;
+bool ReadPngSize(const uint8_t* data, size_t size, int* width, int* height);
 std::vector<uint8_t> EncodePng(const PixelBuffer& pixels);
 // Encodes as 24-bit truecolour, dropping alpha, at zlib level `compressionLevel` (0..9) with the
 // cheap Sub filter: fast enough to write a full-screen photo while the game runs. Empty on failure.

@@ -1,24 +1,32 @@
 // A sprite is a region of a texture (an atlas page or a loose PNG). One
-// texture pixel is one canvas unit at scale 1.
+// texture pixel is one canvas unit at scale 1. Sprites of Resources sit on a
+// page that may be absent (not decoded yet, or released under the budget);
+// sprites made in code hold their texture directly.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "engine/render/RenderDevice.h"
+#include "engine/render/TexturePage.h"
 
 namespace engine {
 
 struct Sprite {
     std::string name;        // file name without folder or extension, e.g. "LeftEye03"
     std::string path;        // resource path, e.g. "ItemData/LeftEye/LeftEye03"
-    TexturePtr texture;      // shared with every sprite of the same page
+    TexturePagePtr page;     // shared with every sprite of the same page; null for sprites made in code
+    TexturePtr texture;      // sprites made in code: their own texture
     RectI region;            // in texture pixels, y-down
     Vec2 pivot{0.5f, 0.5f};  // 0..1 of the region, y-up
     // Nine-slice borders in pixels (left, bottom, right, top); all 0 when not sliced.
     float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
 
     Vec2 Size() const { return {static_cast<float>(region.w), static_cast<float>(region.h)}; }
+    // The texture to draw with now: null while the page is not resident (it is asked for).
+    Texture* DrawTexture() const { return page ? page->Use() : texture.get(); }
+    // The page could not be decoded: drawn as a placeholder.
+    bool Broken() const { return page && page->Failed(); }
     bool HasBorders() const { return borderLeft > 0 || borderBottom > 0 || borderRight > 0 || borderTop > 0; }
 };
 

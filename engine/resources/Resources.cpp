@@ -86,6 +86,8 @@ Resources::Resources(std::string assetRoot, RenderDevice* device)
     : _assetRoot(std::move(assetRoot)), _device(device) {
     while (!_assetRoot.empty() && _assetRoot.back() == '/')
         _assetRoot.pop_back();
+    _textures =
+        std::make_unique<TextureStore>(device, [this](const std::string& file) { return LoadBytes(file); });
 }
 
 Resources::~Resources() {
@@ -131,24 +133,28 @@ std::string Resources::FullPath(const std::string& rel) const {
     return _assetRoot.empty() ? rel : _assetRoot + "/" + rel;
 }
 
-std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view fileWithExtension,
-                                                         bool logMissing) {
-    std::string rel = NormalizePath(fileWithExtension);
+SDL_RWops* Resources::Open(const std::string& rel, bool logMissing) {
     // Paths climbing out of the asset folder are refused.
     if (HasParentSegment(rel)) {
         LOG_ERROR(kTag, "refused path outside the assets: '%s'", rel.c_str());
-        return std::nullopt;
+        return nullptr;
     }
     std::string full = FullPath(rel);
     // A folder opens as a file on desktop systems and reports a nonsense size.
     std::error_code ec;
     SDL_RWops* rw =
         rel.empty() || std::filesystem::is_directory(full, ec) ? nullptr : SDL_RWFromFile(full.c_str(), "rb");
-    if (!rw) {
-        if (logMissing)
-            LOG_ERROR(kTag, "missing resource '%s'", rel.c_str());
+    if (!rw && logMissing)
+        LOG_ERROR(kTag, "missing resource '%s'", rel.c_str());
+    return rw;
+}
+
+std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view fileWithExtension,
+                                                         bool logMissing) {
+    std::string rel = NormalizePath(fileWithExtension);
+    SDL_RWops* rw = Open(rel, logMissing);
+    if (!rw)
         return std::nullopt;
-    }
     std::vector<uint8_t> data;
     Sint64 size = SDL_RWsize(rw);
     if (size > kMaxFileBytes) {
@@ -170,6 +176,20 @@ std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view fileWi
     }
     SDL_RWclose(rw);
     return data;
+}
+
+std::optional<std::vector<uint8_t>> Resources::LoadHead(const std::string& rel, size_t count,
+                                                        bool logMissing) {
+    SDL_RWops* rw = Open(rel, logMissing);
+    if (!rw)
+        return std::nullopt;
+    std::vector<uint8_t> head(count);
+    size_t got = 0, n;
+    while (got < count && (n = SDL_RWread(rw, head.data() + got, 1, count - got)) > 0)
+        got += n;
+    SDL_RWclose(rw);
+    head.resize(got);
+    return head;
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view path) {
@@ -300,27 +320,24 @@ void Resources::IndexPage(const std::string& pageFile) {
     }
 }
 
-TexturePtr Resources::LoadPage(const std::string& file, bool logMissing) {
-    auto it = _pages.find(file);
-    if (it != _pages.end()) {
-        if (TexturePtr live = it->second.lock())
-            return live;
-    }
-    auto bytes = LoadBytes(file, logMissing);
-    if (!bytes)
+TexturePagePtr Resources::LoadPage(const std::string& file, bool logMissing) {
+    if (TexturePagePtr known = _textures->Find(file))
+        return known;
+    // Only the header now: the pixels are decoded when the page is first drawn.
+    auto head = LoadHead(file, kPngHeadBytes, logMissing);
+    if (!head)
         return nullptr;
-    std::optional<PixelBuffer> pixels = DecodePng(bytes->data(), bytes->size(), file);
-    if (!pixels)
+    int width = 0, height = 0;
+    if (!ReadPngSize(head->data(), head->size(), &width, &height)) {
+        LOG_ERROR(kTag, "'%s' is not a PNG of at most %ux%u pixels", file.c_str(), kMaxPngSide, kMaxPngSide);
         return nullptr;
-    TexturePtr texture;
-    if (_device) {
-        texture = _device->CreateTexture(*pixels, file);
-    } else {
-        texture = std::make_shared<Texture>(nullptr, 0, pixels->width, pixels->height, file);
     }
-    if (texture)
-        _pages[file] = texture;
-    return texture;
+    return _textures->Page(file, width, height);
+}
+
+void Resources::Prefetch(const Sprite& sprite) {
+    if (sprite.page)
+        _textures->Prefetch(*sprite.page);
 }
 
 SpritePtr Resources::LoadSprite(std::string_view path) {
@@ -333,10 +350,10 @@ SpritePtr Resources::LoadSprite(std::string_view path) {
     sprite->name = FileName(rel);
     if (auto it = _atlasIndex.find(rel); it != _atlasIndex.end()) {
         const AtlasEntry& e = it->second;
-        sprite->texture = LoadPage(e.page, true);
-        if (!sprite->texture)
+        sprite->page = LoadPage(e.page, true);
+        if (!sprite->page)
             return nullptr;
-        const Texture& page = *sprite->texture;
+        const TexturePage& page = *sprite->page;
         // Subtracted, not added: an unsized page may hold a rect near INT_MAX.
         if (e.region.x > page.Width() - e.region.w || e.region.y > page.Height() - e.region.h) {
             LOG_ERROR(kTag, "sprite '%s' lies outside its page '%s' (%dx%d)", rel.c_str(), e.page.c_str(),
@@ -352,15 +369,15 @@ SpritePtr Resources::LoadSprite(std::string_view path) {
     } else {
         bool hasExtension = rel.size() > 4 && rel.compare(rel.size() - 4, 4, ".png") == 0;
         std::string file = hasExtension ? rel : rel + ".png";
-        sprite->texture = HasParentSegment(file) ? nullptr : LoadPage(file, false);
-        if (!sprite->texture) {
+        sprite->page = HasParentSegment(file) ? nullptr : LoadPage(file, false);
+        if (!sprite->page) {
             if (!_reportedMissing[rel]) {
                 _reportedMissing[rel] = true;
                 LOG_ERROR(kTag, "missing sprite '%s'", rel.c_str());
             }
             return nullptr;
         }
-        sprite->region = RectI{0, 0, sprite->texture->Width(), sprite->texture->Height()};
+        sprite->region = RectI{0, 0, sprite->page->Width(), sprite->page->Height()};
         if (hasExtension)
             sprite->name = FileName(rel.substr(0, rel.size() - 4));
     }
@@ -403,6 +420,7 @@ std::vector<SpritePtr> Resources::LoadAllSprites(std::string_view folder) {
 }
 
 void Resources::UnloadUnused() {
+    _textures->ReleaseUnclaimed();
     for (auto it = _sprites.begin(); it != _sprites.end();) {
         if (it->second.use_count() == 1) {
             it = _sprites.erase(it);

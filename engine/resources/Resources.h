@@ -19,6 +19,9 @@
 
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Sprite.h"
+#include "engine/resources/TextureStore.h"
+
+struct SDL_RWops;
 
 namespace engine {
 
@@ -55,10 +58,20 @@ public:
     // Drops textures nothing else references (on memory warnings, screen changes).
     void UnloadUnused();
 
+    // Bytes of RGBA the resident pages and loose pictures hold.
+    size_t ResidentBytes() const { return _textures->ResidentBytes(); }
+    // The pages and loose pictures: budget, residency, decoding.
+    TextureStore& Textures() { return *_textures; }
+    // Starts decoding the page of a sprite about to be shown.
+    void Prefetch(const Sprite& sprite);
+
 private:
     void IndexAtlases();
     void IndexPage(const std::string& pageFile);
-    TexturePtr LoadPage(const std::string& file, bool logMissing);
+    TexturePagePtr LoadPage(const std::string& file, bool logMissing);
+    // The first `count` bytes of a file (fewer when it is shorter).
+    std::optional<std::vector<uint8_t>> LoadHead(const std::string& rel, size_t count, bool logMissing);
+    SDL_RWops* Open(const std::string& rel, bool logMissing);
     std::string FullPath(const std::string& rel) const;
 
     struct AtlasEntry {
@@ -72,7 +85,7 @@ private:
     RenderDevice* _device;
     bool _indexed = false;
     std::map<std::string, AtlasEntry> _atlasIndex;  // sorted: folder listings walk a range
-    std::unordered_map<std::string, std::weak_ptr<Texture>> _pages;
+    std::unique_ptr<TextureStore> _textures;
     std::unordered_map<std::string, SpritePtr> _sprites;
     std::unordered_map<std::string, bool> _reportedMissing;
 };

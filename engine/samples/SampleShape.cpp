@@ -275,7 +275,7 @@ void SampleShape::Draw(DrawContext& context) {
                 _gridIndices.insert(_gridIndices.end(), {a, a + 1, a + 5, a, a + 5, a + 4});
             }
         }
-        context.DrawTriangles(sprite->texture.get(), _grid, _gridIndices);
+        context.DrawTriangles(sprite->DrawTexture(), _grid, _gridIndices);
         return;
     }
     int w = std::clamp(static_cast<int>(std::lround(rect.w * ppu)), 1, kMaxSide);

@@ -133,9 +133,9 @@ void SkeletonGraphic::Draw(DrawContext& context) {
         Vec2 uv0{0, 0}, uv1{1, 1};  // top-left and bottom-right in texture uv (y-down)
         if (!a->path.empty()) {
             const Sprite* sprite = SpriteFor(i, *a);
-            if (!sprite || !sprite->texture)
+            texture = sprite ? sprite->DrawTexture() : nullptr;
+            if (!texture)
                 continue;
-            texture = sprite->texture.get();
             float tw = static_cast<float>(std::max(1, texture->Width()));
             float th = static_cast<float>(std::max(1, texture->Height()));
             uv0 = {sprite->region.x / tw, sprite->region.y / th};

@@ -78,6 +78,15 @@ Image::Image(std::string name) : Node(std::move(name)) {}
 void Image::SetSprite(SpritePtr sprite) {
     _sprite = std::move(sprite);
     _spriteMissing = false;
+    _claim.Set(_sprite ? _sprite->page : nullptr, IsActiveInHierarchy());
+}
+
+void Image::OnEnable() {
+    _claim.SetShown(true);
+}
+
+void Image::OnDisable() {
+    _claim.SetShown(false);
 }
 
 void Image::SetSprite(std::string_view path) {
@@ -260,7 +269,9 @@ void Image::DrawRadial(DrawContext& context, const engine::Rect& r, const Color&
     }
 
     // Texture uv for a node-space point inside the drawn rectangle.
-    Texture* texture = _sprite ? _sprite->texture.get() : nullptr;
+    Texture* texture = _sprite ? _sprite->DrawTexture() : nullptr;
+    if (_sprite && !texture)
+        return;  // drawn once its page arrives
     auto uvOf = [&](Vec2 p) -> Vec2 {
         if (!texture || texture->Width() <= 0 || texture->Height() <= 0)
             return {0, 0};
@@ -337,6 +348,19 @@ void Image::ApplyProps(const nlohmann::json& props, PrefabContext& context) {
     _raycastTarget = PropBool(props, "raycastTarget", _raycastTarget, context);
     if (PropBool(props, "nativeSize", false, context))
         SetNativeSize();
+}
+
+void PrefetchPictures(const Node& root) {
+    Resources* resources = Resources::Current();
+    if (!resources)
+        return;
+    if (auto* image = dynamic_cast<const Image*>(&root); image && image->GetSprite())
+        resources->Prefetch(*image->GetSprite());
+    for (size_t i = 0; i < root.ChildCount(); ++i) {
+        const Node* child = root.Child(i);
+        if (child->ActiveSelf())
+            PrefetchPictures(*child);
+    }
 }
 
 }  // namespace engine

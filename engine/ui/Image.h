@@ -61,6 +61,8 @@ public:
     bool IsRaycastTarget() const override { return _raycastTarget; }
 
     void Draw(DrawContext& context) override;
+    void OnEnable() override;
+    void OnDisable() override;
     // sprite, type, fillMethod, fillOrigin, fillAmount, clockwise, fillCenter,
     // preserveAspect, raycastTarget, nativeSize.
     void ApplyProps(const nlohmann::json& props, PrefabContext& context) override;
@@ -80,6 +82,7 @@ private:
     void DrawPart(DrawContext& context, const engine::Rect& rect, const Color& color, Vec2 uv0, Vec2 uv1);
 
     SpritePtr _sprite;
+    PageClaim _claim;             // keeps the page resident while this image is shown
     bool _spriteMissing = false;  // a named sprite failed to load: draw nothing rather than a white box
     Type _type = Type::Simple;
     FillMethod _fillMethod = FillMethod::Horizontal;
@@ -92,5 +95,10 @@ private:
     std::vector<Vertex> _fan;  // radial fill scratch
     std::vector<int> _fanIndices;
 };
+
+// Starts decoding the pictures of the images under `root` that show once it is
+// shown (inactive children stay hidden, so theirs are skipped): a screen about
+// to open gets its pictures before its first frame.
+void PrefetchPictures(const Node& root);
 
 }  // namespace engine

@@ -187,6 +187,8 @@ void Home::OffHand() {
 void Home::RunTransition(void (*show)()) {
     GameManager* manager = GameManager::Instance();
     Transition* transition = manager ? manager->TransitionEffect() : nullptr;
+    if (MainView* view = MainView::Instance())
+        view->PrefetchPlay();
     if (transition)
         transition->MoveIn(show, Transition::DEFAULT_LOADING_TIME);
     else

@@ -5,12 +5,15 @@
 #include "engine/resources/Prefab.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/data/UserData.h"
 #include "game/data/WaifuHelper.h"
 #include "game/doll/GamePlay.h"
 #include "game/shell/ButtonAnimation.h"
+#include "game/shell/GameManager.h"
 #include "game/shell/Home.h"
 #include "game/shell/SFXManager.h"
+#include "game/shell/Transition.h"
 #include "sdk/AdMobBanner.h"
 #include "sdk/SDKManager.h"
 
@@ -38,6 +41,9 @@ void MainView::ShowHome(FromToHome fromToHome) {
         _gamePlay->Show(false);
     if (_home)
         _home->ShowHome(fromToHome);
+    // Every way out of home starts with the transition: its pictures are ready before the first tap.
+    if (GameManager* manager = GameManager::Instance(); manager && manager->TransitionEffect())
+        engine::PrefetchPictures(*manager->TransitionEffect());
     _musicType = Configs::MUSIC_TYPE::HOMEGAMEPLAY;
     UserData* user = UserData::Instance();
     if (user && user->IsMusic())
@@ -61,6 +67,11 @@ void MainView::SwitchMusic() {
             miku->FadeInAudio(sfx->BgMusic(), MUSIC_FADE_IN_SECONDS);
     });
     _musicSequence.SetTarget(this);
+}
+
+void MainView::PrefetchPlay() {
+    if (_gamePlay)
+        engine::PrefetchPictures(*_gamePlay);
 }
 
 void MainView::ShowDressUp() {

@@ -19,6 +19,8 @@ public:
     const char* TypeName() const override { return "MainView"; }
 
     void ShowHome(FromToHome fromToHome);
+    // Decodes the play view's pictures ahead, while the transition towards it runs.
+    void PrefetchPlay();
     void ShowDressUp();
     void ShowBattle();
     void ShowCosplay();

@@ -253,11 +253,11 @@ TEST_F(BakedContent, EveryTabTypeHasPreviewsAndAnIcon) {
 }
 
 TEST_F(BakedContent, PreviewAtlasesStayUnder48MiB) {
-    std::map<const engine::Texture*, size_t> pages;
+    std::map<const engine::TexturePage*, size_t> pages;
     for (const baker::ItemType& type : catalogue.types) {
         for (const engine::SpritePtr& s : resources->LoadAllSprites("ItemData/" + type.word)) {
-            ASSERT_NE(s->texture, nullptr) << s->path;
-            pages[s->texture.get()] = static_cast<size_t>(s->texture->Width()) * s->texture->Height() * 4;
+            ASSERT_NE(s->page, nullptr) << s->path;
+            pages[s->page.get()] = s->page->Bytes();
         }
     }
     size_t bytes = 0;
@@ -289,8 +289,8 @@ TEST_F(BakedContent, ScreenBackdropsAreLoosePicturesAtTheScreenSize) {
         ASSERT_NE(s, nullptr) << path;
         EXPECT_EQ(s->region.w, catalogue.screenWidth) << path;
         EXPECT_EQ(s->region.h, catalogue.screenHeight) << path;
-        EXPECT_EQ(s->texture->Width(), s->region.w) << path << " shares a texture";
-        EXPECT_EQ(s->texture->Height(), s->region.h) << path << " shares a texture";
+        EXPECT_EQ(s->page->Width(), s->region.w) << path << " shares a texture";
+        EXPECT_EQ(s->page->Height(), s->region.h) << path << " shares a texture";
     }
     json index = *resources->LoadJson("atlases/index.json");
     for (const json& p : index["pages"]) {
@@ -333,7 +333,7 @@ TEST_F(BakedContent, DollAttachmentsLoadOnDemand) {
     for (const auto& [key, attachment] : outfit->Entries()) {
         held.push_back(resources->LoadSprite(attachment->path));
         ASSERT_NE(held.back(), nullptr) << attachment->path;
-        pages.insert(held.back()->texture.get());
+        pages.insert(held.back()->DrawTexture());
     }
     EXPECT_EQ(device.LiveTextures() - before, static_cast<int>(pages.size()));
 }

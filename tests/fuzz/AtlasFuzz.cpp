@@ -38,10 +38,13 @@ const std::filesystem::path& Assets() {
 void CheckSprite(const engine::SpritePtr& sprite) {
     if (!sprite)
         return;
-    FUZZ_CHECK(sprite->texture);
+    FUZZ_CHECK(sprite->page);
     const engine::RectI& r = sprite->region;
     FUZZ_CHECK(r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0);
-    FUZZ_CHECK(r.x <= sprite->texture->Width() - r.w && r.y <= sprite->texture->Height() - r.h);
+    FUZZ_CHECK(r.x <= sprite->page->Width() - r.w && r.y <= sprite->page->Height() - r.h);
+    // Drawing decodes the page, which must be as large as its header said.
+    if (const engine::Texture* texture = sprite->DrawTexture())
+        FUZZ_CHECK(texture->Width() == sprite->page->Width() && texture->Height() == sprite->page->Height());
 }
 
 }  // namespace

@@ -102,10 +102,14 @@ TEST_F(ResourcesFolder, AtlasSpriteCarriesRegionPivotAndBorders) {
     EXPECT_TRUE(a->HasBorders());
     EXPECT_FALSE(b->HasBorders());
     EXPECT_EQ(b->region, (engine::RectI{16, 0, 16, 8}));
-    EXPECT_EQ(a->texture, b->texture) << "sprites of one page share its texture";
-    EXPECT_EQ(a->texture->DebugName(), "atlases/page0.png");
-    EXPECT_EQ(a->texture->Width(), 64);
+    EXPECT_EQ(a->page, b->page) << "sprites of one page share it";
+    EXPECT_EQ(a->page->File(), "atlases/page0.png");
+    EXPECT_EQ(a->page->Width(), 64);
     EXPECT_EQ(res->LoadSprite("Items/Item03"), a) << "cached by normalised path";
+    EXPECT_EQ(device.LiveTextures(), 0) << "pixels wait for the first draw";
+    ASSERT_TRUE(a->DrawTexture());
+    EXPECT_EQ(a->DrawTexture(), b->DrawTexture());
+    EXPECT_EQ(a->DrawTexture()->DebugName(), "atlases/page0.png");
     EXPECT_EQ(device.LiveTextures(), 1);
 }
 
@@ -117,7 +121,7 @@ TEST_F(ResourcesFolder, LooseSpriteIsTheWholeImage) {
     SpritePtr withExtension = res->LoadSprite("Items/Item01.png");
     ASSERT_TRUE(withExtension);
     EXPECT_EQ(withExtension->name, "Item01");
-    EXPECT_EQ(withExtension->texture, s->texture);
+    EXPECT_EQ(withExtension->page, s->page);
 }
 
 TEST_F(ResourcesFolder, MissingThingsAreLoggedWithTheirPathAndEmpty) {
@@ -234,7 +238,7 @@ TEST(ResourcesAtlas, LaterPageWinsADuplicatePath) {
     Resources res(assets.Str(), nullptr);
     SpritePtr s = res.LoadSprite("S/Twice");
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->texture->DebugName(), "atlases/b.png");
+    EXPECT_EQ(s->page->File(), "atlases/b.png");
     EXPECT_TRUE(log.Has({"S/Twice", "two atlas pages"}));
 }
 
@@ -245,14 +249,18 @@ TEST(ResourcesUnload, UnusedTexturesAreReleased) {
     Resources res(assets.Str(), &device);
     {
         SpritePtr s = res.LoadSprite("A");
-        ASSERT_TRUE(s);
+        ASSERT_TRUE(s && s->DrawTexture());
         EXPECT_EQ(device.LiveTextures(), 1);
         res.UnloadUnused();
-        EXPECT_EQ(device.LiveTextures(), 1) << "still in use";
+        EXPECT_EQ(device.LiveTextures(), 1) << "drawn this frame";
     }
+    res.Textures().EndFrame();
+    res.Textures().EndFrame();
     res.UnloadUnused();
     EXPECT_EQ(device.LiveTextures(), 0);
-    EXPECT_NE(res.LoadSprite("A"), nullptr) << "loads again on demand";
+    SpritePtr again = res.LoadSprite("A");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->DrawTexture(), nullptr) << "loads again on demand";
 }
 
 }  // namespace

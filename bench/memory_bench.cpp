@@ -1,0 +1,253 @@
+// What a 2 GB phone feels: texture memory, start-up and hitches, headless at
+// the phone's 1080 x 1920 on the software renderer.
+//  - BM_BootToFirstFrame: from nothing to the main scene's first frame.
+//  - BM_LoadingAndHomeFrames: draw calls and blended area (in screens) of the
+//    loading frame and of the home frame once loading is over, plus the
+//    resident texture memory on home.
+//  - BM_EveryTabFirstVisit: every item type's previews shown one tab after
+//    the other over home, as the dress-up screen pages them; the worst
+//    main-thread frame of those first visits and the resident texture memory
+//    once every tab was seen.
+//  - BM_FullyDressedDoll: one item of every type worn at once over home.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/RecordingDevice.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/GameDriver.h"
+#include "engine/ui/Image.h"
+#include "game/Boot.h"
+#include "game/shell/GameBoot.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double MiB(size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+engine::GameDriver::Options PhoneOptions() {
+    engine::GameDriver::Options options;
+    options.scene = "Main";
+    options.width = 1080;
+    options.height = 1920;
+    return options;
+}
+
+// Bytes of RGBA of the page each atlas sprite lies on.
+std::map<std::string, std::pair<std::string, size_t>>& SpritePages() {
+    static std::map<std::string, std::pair<std::string, size_t>> pages;
+    return pages;
+}
+
+// Every sprite path of the baked atlases, grouped by folder ("ItemData/Hat" -> its sprites).
+std::map<std::string, std::vector<std::string>> AtlasFolders() {
+    std::map<std::string, std::vector<std::string>> folders;
+    const std::filesystem::path root = std::filesystem::path(DOLL_ASSET_DIR) / "atlases";
+    std::ifstream indexFile(root / "index.json");
+    nlohmann::json index = nlohmann::json::parse(indexFile, nullptr, false);
+    if (!index.is_object())
+        return folders;
+    for (const auto& page : index["pages"]) {
+        std::ifstream pageFile(std::filesystem::path(DOLL_ASSET_DIR) / page.get<std::string>());
+        nlohmann::json j = nlohmann::json::parse(pageFile, nullptr, false);
+        if (!j.is_object())
+            continue;
+        const size_t bytes = j.value("width", 0) * j.value("height", 0) * size_t{4};
+        for (const auto& [path, _] : j["sprites"].items()) {
+            SpritePages()[path] = {page.get<std::string>(), bytes};
+            size_t slash = path.rfind('/');
+            if (slash != std::string::npos)
+                folders[path.substr(0, slash)].push_back(path);
+        }
+    }
+    for (auto& [folder, paths] : folders)
+        std::sort(paths.begin(), paths.end());
+    return folders;
+}
+
+struct FrameFigures {
+    int drawCalls = 0;
+    double blendedScreens = 0;  // area drawn over, in whole screens
+};
+
+// The running game's scene drawn again on a recording device. Labels cache their
+// raster per device, so the device must outlive the game.
+FrameFigures RecordFrame(engine::App& app, engine::RecordingDevice& device) {
+    device.Reset();
+    engine::DrawContext context(device, app.CanvasSize(), app.PixelsPerUnit());
+    app.GetScene().Draw(context);
+    FrameFigures out;
+    const float w = static_cast<float>(app.ScreenWidth()), h = static_cast<float>(app.ScreenHeight());
+    double area = 0;
+    for (const auto& call : device.Calls()) {
+        if (call.kind != engine::RecordingDevice::Kind::Quad &&
+            call.kind != engine::RecordingDevice::Kind::Geometry)
+            continue;
+        ++out.drawCalls;
+        float x0 = std::clamp(call.dst.x, 0.0f, w), x1 = std::clamp(call.dst.x + call.dst.w, 0.0f, w);
+        float y0 = std::clamp(call.dst.y, 0.0f, h), y1 = std::clamp(call.dst.y + call.dst.h, 0.0f, h);
+        area += static_cast<double>(std::max(0.0f, x1 - x0)) * std::max(0.0f, y1 - y0);
+    }
+    out.blendedScreens = area / (static_cast<double>(w) * h);
+    return out;
+}
+
+// Runs frames until the loading overlay is gone and the textures settled.
+void ReachHome(engine::GameDriver& driver) {
+    driver.Step(11.0);
+}
+
+// A fresh game up to its first frame; null (and the benchmark skipped) when it does not start.
+// With toHome, runs on until the loading overlay is gone.
+std::unique_ptr<engine::GameDriver> Boot(benchmark::State& state, bool toHome = false) {
+    RegisterGameTypes();
+    engine::SetLogLevel(engine::LogLevel::Error);
+    GameBoot::ResetForTesting();
+    auto driver = std::make_unique<engine::GameDriver>(PhoneOptions());
+    if (!driver->Boot()) {
+        state.SkipWithError(driver->Error().c_str());
+        return nullptr;
+    }
+    if (toHome)
+        ReachHome(*driver);
+    return driver;
+}
+
+void BM_BootToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        auto driver = Boot(state);
+        if (!driver)
+            return;
+        state.PauseTiming();
+        state.counters["textures_MiB"] = MiB(driver->GetApp().GetResources().ResidentBytes());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BootToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_LoadingAndHomeFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        engine::RecordingDevice recorder(1080, 1920);
+        auto booted = Boot(state);
+        if (!booted)
+            return;
+        engine::GameDriver& driver = *booted;
+        driver.StepFrames(2);
+        FrameFigures loading = RecordFrame(driver.GetApp(), recorder);
+        ReachHome(driver);
+        FrameFigures home = RecordFrame(driver.GetApp(), recorder);
+        state.counters["loading_draws"] = loading.drawCalls;
+        state.counters["loading_screens"] = loading.blendedScreens;
+        state.counters["home_draws"] = home.drawCalls;
+        state.counters["home_screens"] = home.blendedScreens;
+        state.counters["home_textures_MiB"] = MiB(driver.GetApp().GetResources().ResidentBytes());
+    }
+}
+BENCHMARK(BM_LoadingAndHomeFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A panel of images over the whole screen, one per sprite, in a grid.
+engine::Node* ShowPanel(engine::App& app, const std::string& name, const std::vector<std::string>& sprites,
+                        bool stacked) {
+    engine::Node* panel = app.GetScene().Root()->Add<engine::Node>(name);
+    panel->Rect().anchorMin = {0, 0};
+    panel->Rect().anchorMax = {1, 1};
+    panel->Rect().sizeDelta = {0, 0};
+    int i = 0;
+    for (const std::string& path : sprites) {
+        auto* image = panel->Add<engine::Image>(path);
+        image->SetSprite(path);
+        image->Rect().sizeDelta = stacked ? engine::Vec2{800, 1400} : engine::Vec2{150, 150};
+        if (!stacked)
+            image->Rect().anchoredPosition = {-450.0f + 180.0f * (i % 6), 800.0f - 180.0f * (i / 6)};
+        ++i;
+    }
+    return panel;
+}
+
+void BM_EveryTabFirstVisit(benchmark::State& state) {
+    const auto folders = AtlasFolders();
+    for (auto _ : state) {
+        auto booted = Boot(state, true);
+        if (!booted)
+            return;
+        engine::GameDriver& driver = *booted;
+        engine::App& app = driver.GetApp();
+        double worst = 0;
+        int tabs = 0;
+        for (const auto& [folder, sprites] : folders) {
+            if (folder.rfind("ItemData/", 0) != 0)
+                continue;
+            ++tabs;
+            // The visit: the tab's page of previews built and drawn, then a few frames on it.
+            for (int frame = 0; frame < 30; ++frame) {
+                Clock::time_point start = Clock::now();
+                if (frame == 0)
+                    ShowPanel(app, "Tab", sprites, false);
+                driver.StepFrames(1);
+                worst = std::max(worst, Ms(Clock::now() - start));
+            }
+            app.GetScene().Root()->Find("Tab")->Destroy();
+            driver.StepFrames(1);
+        }
+        state.counters["tabs"] = tabs;
+        state.counters["worst_frame_ms"] = worst;
+        state.counters["textures_MiB"] = MiB(app.GetResources().ResidentBytes());
+    }
+}
+BENCHMARK(BM_EveryTabFirstVisit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FullyDressedDoll(benchmark::State& state) {
+    const auto folders = AtlasFolders();
+    for (auto _ : state) {
+        auto booted = Boot(state, true);
+        if (!booted)
+            return;
+        engine::GameDriver& driver = *booted;
+        engine::App& app = driver.GetApp();
+        size_t before = app.GetResources().ResidentBytes();
+        // The body and one item of every type, the way a dressed doll stacks them.
+        std::vector<std::string> worn;
+        for (const auto& [folder, sprites] : folders) {
+            if (folder == "Doll/Base")
+                worn.insert(worn.end(), sprites.begin(), sprites.end());
+            else if (folder.rfind("Doll/", 0) == 0)
+                worn.push_back(sprites.front());
+        }
+        std::map<std::string, size_t> pages;
+        for (const std::string& path : worn)
+            pages.insert(SpritePages()[path]);
+        size_t touched = 0;
+        for (const auto& [page, bytes] : pages)
+            touched += bytes;
+        state.counters["doll_pages"] = static_cast<double>(pages.size());
+        state.counters["doll_pages_touched_MiB"] = MiB(touched);
+        ShowPanel(app, "Doll", worn, true);
+        driver.StepFrames(60);
+        state.counters["worn_sprites"] = static_cast<double>(worn.size());
+        state.counters["textures_MiB"] = MiB(app.GetResources().ResidentBytes());
+        state.counters["resident_added_MiB"] = MiB(app.GetResources().ResidentBytes() - before);
+    }
+}
+BENCHMARK(BM_FullyDressedDoll)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

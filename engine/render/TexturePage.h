@@ -1,0 +1,114 @@
+// A texture that may or may not be in memory: an atlas page or a loose
+// picture, known by file and size before its pixels are decoded. Drawing it
+// asks for it (PageLoader decides when it arrives); nodes that show it claim
+// it, and a claimed page, or one drawn this frame, is never released.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/render/RenderDevice.h"
+
+namespace engine {
+
+class TexturePage;
+
+// Decides when an absent page's pixels arrive (at once, or from a worker).
+class PageLoader {
+public:
+    virtual void Request(TexturePage& page) = 0;
+    // Frame number stamped on the pages drawn in it.
+    virtual uint64_t Frame() const = 0;
+
+protected:
+    ~PageLoader() = default;
+};
+
+class TexturePage {
+public:
+    enum class State { Absent, Loading, Resident, Failed };
+
+    TexturePage(std::string file, int width, int height, PageLoader* loader)
+        : _file(std::move(file)), _width(width), _height(height), _loader(loader) {}
+    TexturePage(const TexturePage&) = delete;
+    TexturePage& operator=(const TexturePage&) = delete;
+
+    const std::string& File() const { return _file; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    size_t Bytes() const { return static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4; }
+    State GetState() const { return _state; }
+    bool IsResident() const { return _state == State::Resident; }
+    bool Failed() const { return _state == State::Failed; }
+
+    // The texture to draw now; null while absent (the page is asked for and drawn once it arrives).
+    Texture* Use() {
+        if (_loader)
+            _lastUsed = _loader->Frame();
+        if (_state == State::Absent && _loader)
+            _loader->Request(*this);
+        return _texture.get();
+    }
+    Texture* Resident() const { return _texture.get(); }
+    uint64_t LastUsed() const { return _lastUsed; }
+
+    // Nodes showing the page count themselves in and out.
+    void AddUser() { ++_users; }
+    void RemoveUser() {
+        if (_users > 0)
+            --_users;
+    }
+    int Users() const { return _users; }
+
+    // ---- for the loader
+    void SetState(State state) { _state = state; }
+    void SetTexture(TexturePtr texture) {
+        _texture = std::move(texture);
+        _state = _texture ? State::Resident : State::Absent;
+    }
+    // The loader is going away: the pixels go with it and the page stays absent.
+    void Detach() {
+        _loader = nullptr;
+        _texture.reset();
+        _state = State::Absent;
+    }
+
+private:
+    std::string _file;
+    int _width;
+    int _height;
+    PageLoader* _loader;
+    State _state = State::Absent;
+    TexturePtr _texture;
+    uint64_t _lastUsed = 0;
+    int _users = 0;
+};
+
+using TexturePagePtr = std::shared_ptr<TexturePage>;
+
+// A node's claim on its sprite's page while the node is shown.
+class PageClaim {
+public:
+    PageClaim() = default;
+    ~PageClaim() { Set(nullptr, false); }
+    PageClaim(const PageClaim&) = delete;
+    PageClaim& operator=(const PageClaim&) = delete;
+
+    void Set(TexturePagePtr page, bool shown) {
+        if (_page && _shown)
+            _page->RemoveUser();
+        _page = std::move(page);
+        _shown = shown;
+        if (_page && _shown)
+            _page->AddUser();
+    }
+    void SetShown(bool shown) { Set(_page, shown); }
+
+private:
+    TexturePagePtr _page;
+    bool _shown = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+// The pages and loose pictures of Resources, and how much of them is in
+// memory. A page is decoded the first time it is drawn and stays until the
+// resident total passes the budget: then the least recently drawn pages that
+// no shown node claims, and that were not drawn this frame or the last, are
+// released, oldest first. A released page drawn again is decoded again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/RenderDevice.h"
+#include "engine/render/TexturePage.h"
+
+namespace engine {
+
+class TextureStore : public PageLoader {
+public:
+    // Reads a file of the asset folder; nullopt when it cannot (already logged).
+    using Reader = std::function<std::optional<std::vector<uint8_t>>(const std::string& file)>;
+
+    static constexpr size_t kDefaultBudget = size_t{96} << 20;
+
+    // device may be null (tools): pages then decode to textures that draw nothing.
+    TextureStore(RenderDevice* device, Reader reader);
+    ~TextureStore();
+    TextureStore(const TextureStore&) = delete;
+    TextureStore& operator=(const TextureStore&) = delete;
+
+    // The page of a file, made (absent) on first ask with the size its header gave.
+    TexturePagePtr Page(const std::string& file, int width, int height);
+    TexturePagePtr Find(const std::string& file) const;
+
+    size_t Budget() const { return _budget; }
+    void SetBudget(size_t bytes);
+    size_t ResidentBytes() const { return _resident; }
+    // How many pages were decoded and how many released, since the start.
+    int Decodes() const { return _decodes; }
+    int Evictions() const { return _evictions; }
+
+    // Starts decoding a page before it is drawn (a screen about to be shown).
+    void Prefetch(TexturePage& page);
+    // Once a frame is drawn: brings the total back under the budget, then starts the next frame.
+    void EndFrame();
+    // Releases every page no shown node claims and not drawn this frame or the last.
+    void ReleaseUnclaimed();
+
+    void Request(TexturePage& page) override;
+    uint64_t Frame() const override { return _frame; }
+
+private:
+    bool Evictable(const TexturePage& page) const;
+    // Releases the oldest evictable pages until `incoming` more bytes fit the budget.
+    void MakeRoom(size_t incoming);
+    void Release(TexturePage& page);
+    void Install(TexturePage& page, const PixelBuffer* pixels);
+
+    RenderDevice* _device;
+    Reader _reader;
+    size_t _budget = kDefaultBudget;
+    size_t _resident = 0;
+    uint64_t _frame = 2;  // pages start as last drawn at 0: old enough to release
+    int _decodes = 0;
+    int _evictions = 0;
+    bool _overBudgetReported = false;
+    std::unordered_map<std::string, TexturePagePtr> _pages;
+};
+
+}  // namespace engine

@@ -1,0 +1,226 @@
+// The texture budget: pages decode when first drawn, shown nodes keep them,
+// the least recently drawn unclaimed ones go first when the total passes the
+// budget, and a released page comes back identical when drawn again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <SDL2/SDL.h>
+
+#include "TestAssets.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/RecordingDevice.h"
+#include "engine/render/SdlRenderDevice.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Image.h"
+
+namespace engine {
+namespace {
+
+using testassets::LogCapture;
+using testassets::TempFolder;
+
+constexpr int kSide = 16;  // every test picture is 16 x 16
+constexpr size_t kPageBytes = kSide * kSide * 4;
+
+class TextureBudget : public ::testing::Test {
+protected:
+    TextureBudget() {
+        for (const char* name : {"A", "B", "C", "D"})
+            assets.WritePngFile(std::string("P/") + name + ".png", kSide, kSide);
+        scene.SetCanvasSize({100, 100});
+        res.Textures().SetBudget(2 * kPageBytes);
+    }
+    // A shown image of a sprite (claims its page while active).
+    Image* Show(const std::string& path) {
+        auto* image = scene.Root()->Add<Image>(path);
+        image->SetSprite(res.LoadSprite(path));
+        image->Rect().sizeDelta = {10, 10};
+        return image;
+    }
+    // One frame: the scene, then sprites drawn by whoever holds them without claiming (effects).
+    void Frame(std::initializer_list<const SpritePtr*> alsoDrawn = {}) {
+        device.Reset();
+        DrawContext context(device, scene.CanvasSize(), 1.0f);
+        scene.Draw(context);
+        for (const SpritePtr* s : alsoDrawn)
+            context.DrawSprite(**s, {0, 0, 10, 10}, Color::White());
+        res.Textures().EndFrame();
+    }
+    bool Resident(const std::string& path) { return res.LoadSprite(path)->page->IsResident(); }
+
+    TempFolder assets{"budget"};
+    RecordingDevice device{100, 100};
+    Resources res{assets.Str(), &device};
+    Scene scene;
+};
+
+TEST_F(TextureBudget, EvictsTheLeastRecentlyDrawnUnclaimedPageAndNeverOneOnScreen) {
+    Image* a = Show("P/A");
+    SpritePtr b = res.LoadSprite("P/B"), c = res.LoadSprite("P/C"), d = res.LoadSprite("P/D");
+    EXPECT_EQ(res.ResidentBytes(), 0u) << "nothing decodes before it is drawn";
+
+    Frame({&b});
+    EXPECT_EQ(res.ResidentBytes(), 2 * kPageBytes);
+    Frame({&c});  // over budget, but B was drawn a frame ago: still on screen as far as anyone knows
+    EXPECT_TRUE(Resident("P/B"));
+    EXPECT_EQ(res.ResidentBytes(), 3 * kPageBytes);
+    Frame();  // B is two frames old now, C one: only B may go, and the shown A never
+    EXPECT_FALSE(Resident("P/B"));
+    EXPECT_TRUE(Resident("P/A"));
+    EXPECT_TRUE(Resident("P/C"));
+    EXPECT_EQ(res.ResidentBytes(), 2 * kPageBytes);
+
+    // Hidden, A is a candidate like any other; of A and C, the one drawn longer ago goes first.
+    a->SetActive(false);
+    Frame({&c});
+    Frame();
+    Frame();
+    Frame({&d});
+    EXPECT_FALSE(Resident("P/A")) << "A was drawn last the longest ago";
+    EXPECT_TRUE(Resident("P/C"));
+    EXPECT_TRUE(Resident("P/D"));
+    EXPECT_EQ(res.Textures().Evictions(), 2);
+    EXPECT_EQ(res.ResidentBytes(), 2 * kPageBytes);
+    EXPECT_EQ(device.LiveTextures(), 2) << "a released page gives its texture back";
+}
+
+TEST_F(TextureBudget, WhatIsOnScreenStaysEvenOverBudget) {
+    res.Textures().SetBudget(kPageBytes);
+    LogCapture log;
+    Show("P/A");
+    Show("P/B");
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_TRUE(Resident("P/A"));
+    EXPECT_TRUE(Resident("P/B"));
+    EXPECT_EQ(log.Count({"passes the", "budget"}), 1) << log.All();
+}
+
+TEST_F(TextureBudget, AHiddenScreensPictureIsNotResidentUntilShown) {
+    Node* screen = scene.Root()->Add<Node>("Screen");
+    screen->SetActive(false);
+    auto* backdrop = screen->Add<Image>("Backdrop");
+    backdrop->SetSprite(res.LoadSprite("P/A"));
+    Frame();
+    EXPECT_FALSE(Resident("P/A"));
+    EXPECT_EQ(device.LiveTextures(), 0);
+    screen->SetActive(true);
+    Frame();
+    EXPECT_TRUE(Resident("P/A"));
+    // Asked for ahead (a transition running towards the screen): decoded before its first draw.
+    res.Prefetch(*res.LoadSprite("P/B"));
+    EXPECT_TRUE(Resident("P/B"));
+}
+
+TEST_F(TextureBudget, UnloadUnusedReleasesWhatNoShownNodeClaims) {
+    Image* a = Show("P/A");
+    SpritePtr b = res.LoadSprite("P/B");
+    Frame({&b});
+    res.UnloadUnused();
+    EXPECT_TRUE(Resident("P/B")) << "drawn in the last frame";
+    Frame();
+    Frame();
+    res.UnloadUnused();
+    EXPECT_FALSE(Resident("P/B"));
+    EXPECT_TRUE(Resident("P/A")) << "claimed by a shown image";
+    a->Destroy();
+    scene.FlushDestroyed();
+    Frame();
+    Frame();
+    res.UnloadUnused();
+    EXPECT_EQ(res.ResidentBytes(), 0u);
+    EXPECT_EQ(device.LiveTextures(), 0);
+}
+
+// Damaged pictures: a broken header is a missing sprite; a broken body is a placeholder on screen.
+TEST_F(TextureBudget, ADamagedPictureIsLoggedAndDrawnAsAPlaceholder) {
+    auto damage = [&](const std::string& rel, size_t keep, bool scramble) {
+        std::string file = assets.Str() + "/" + rel;
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.resize(std::min(bytes.size(), keep));
+        if (scramble) {
+            for (size_t i = 40; i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    damage("P/A.png", 10, false);   // not even a header
+    damage("P/B.png", 1000, true);  // a header, then noise
+    damage("P/C.png", 40, false);   // a header, then nothing
+
+    LogCapture log;
+    EXPECT_EQ(res.LoadSprite("P/A"), nullptr);
+    EXPECT_TRUE(log.Has({"P/A.png", "not a PNG"})) << log.All();
+    Image* image = nullptr;
+    for (const char* path : {"P/B", "P/C"}) {
+        if (image)
+            image->Destroy();
+        scene.FlushDestroyed();
+        image = Show(path);
+        image->color = Color{1, 1, 1, 0.5f};
+        Frame();
+        Frame();
+        ASSERT_EQ(device.Calls().size(), 1u) << path << "\n" << device.WriteStream();
+        const auto& call = device.Calls()[0];
+        EXPECT_EQ(call.texture, "") << path;
+        EXPECT_EQ(call.color, (Color{kBrokenSprite.r, kBrokenSprite.g, kBrokenSprite.b, 0.5f})) << path;
+        EXPECT_EQ(log.Count({std::string(path) + ".png", "could not be decoded"}), 1)
+            << path << " is reported once, not every frame\n"
+            << log.All();
+    }
+}
+
+TEST(TextureRelease, APageReleasedAndDrawnAgainIsDecodedAgainAndDrawsIdentically) {
+    TempFolder assets("redraw");
+    assets.WritePngFile("P/A.png", kSide, kSide, 0x3080C0FF);
+    assets.WritePngFile("P/B.png", kSide, kSide, 0xC08030FF);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    ASSERT_TRUE(renderer) << SDL_GetError();
+    {
+        SdlRenderDevice device(renderer, 40, 20);
+        Resources res(assets.Str(), &device);
+        Scene scene;
+        scene.SetCanvasSize({40, 20});
+        auto* left = scene.Root()->Add<Image>("Left");
+        left->SetSprite(res.LoadSprite("P/A"));
+        left->Rect().sizeDelta = {20, 20};
+        left->Rect().anchoredPosition = {-10, 0};
+        auto* right = scene.Root()->Add<Image>("Right");
+        right->SetSprite(res.LoadSprite("P/B"));
+        right->Rect().sizeDelta = {20, 20};
+        right->Rect().anchoredPosition = {10, 0};
+        auto render = [&] {
+            device.Clear(Color::Black());
+            DrawContext context(device, scene.CanvasSize(), 1.0f);
+            scene.Draw(context);
+            res.Textures().EndFrame();
+            return device.ReadPixels({0, 0, 40, 20});
+        };
+        PixelBuffer first = render();
+        EXPECT_EQ(first.At(5, 10)[2], 0xC0);
+        EXPECT_EQ(first.At(35, 10)[0], 0xC0);
+
+        left->SetActive(false);
+        right->SetActive(false);
+        render();
+        render();
+        res.UnloadUnused();
+        ASSERT_EQ(res.ResidentBytes(), 0u);
+        left->SetActive(true);
+        right->SetActive(true);
+        PixelBuffer again = render();
+        EXPECT_EQ(res.Textures().Decodes(), 4);
+        EXPECT_EQ(again.rgba, first.rgba);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+}  // namespace engine
