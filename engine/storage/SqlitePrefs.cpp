@@ -149,14 +149,10 @@ SqlitePrefs::OpenOutcome SqlitePrefs::TryOpen(std::string* error) {
         *error = "it is a folder";
         return OpenOutcome::BadFile;
     }
-    // SQLite would take an empty file for a new database; we never leave one
-    // behind (the WAL switch writes the header), so it is damage.
-    if (exists && size == 0 && walSize == 0) {
-        *error = "the file is empty";
-        return OpenOutcome::BadFile;
-    }
-
-    if (exists) {
+    // An empty file holds nothing to lose: a run killed while SQLite created
+    // the store leaves one before the WAL switch writes its header. SQLite
+    // takes it as a new database.
+    if (exists && !(size == 0 && walSize == 0)) {
         // Judge the file through a read-only connection first: a read-write one
         // would switch its journal and, on close, fold or delete its WAL, so the
         // bad file would no longer be the one kept aside.

@@ -76,8 +76,21 @@ bool GameBoot::BuildMainScene(engine::App& app) {
         LOG_ERROR(kTag, "the main scene cannot be built: %s", error.c_str());
         return false;
     }
+    if (std::string missing = MissingBootNode(*root); !missing.empty()) {
+        LOG_ERROR(kTag, "the main scene has no node '%s' of its type: the build is broken", missing.c_str());
+        return false;
+    }
     app.GetScene().Root()->AddChild(std::move(root));
     return true;
+}
+
+std::string GameBoot::MissingBootNode(const engine::Node& root) {
+    // The loading screen waits on the first, the home buttons on the second.
+    if (!root.FindAs<GameManager>("GameManager"))
+        return root.Name() + "/GameManager";
+    if (!root.FindAs<MainView>("MainView"))
+        return root.Name() + "/MainView";
+    return "";
 }
 
 void GameBoot::RegisterTypes() {

@@ -4,15 +4,22 @@
 // prefab.
 #pragma once
 
+#include <string>
+
 namespace engine {
 class App;
-}
+class Node;
+}  // namespace engine
 
 class GameBoot {
 public:
     static constexpr const char* MAIN_SCENE = "Main";
 
+    // False (logged) when the main scene cannot be built or lacks a node the boot needs.
     static bool BuildMainScene(engine::App& app);
+    // The path of the first node the boot hands control to that the scene
+    // lacks (or holds with another type); "" when all are there.
+    static std::string MissingBootNode(const engine::Node& root);
     // Registers the game's node types with the prefab loader.
     static void RegisterTypes();
 

@@ -81,7 +81,8 @@ TEST_P(DamagedDataBoot, ADamagedPreferenceStoreIsKeptAsideAndAFreshOneStarts) {
         ASSERT_NE(prefs, nullptr);
         EXPECT_EQ(prefs->GetInt("isNewUser", 7), 0);
     }
-    EXPECT_EQ(CountKeptAside(_dir, "prefs.sqlite"), 1);
+    // An empty store holds nothing to keep: it is simply a fresh one.
+    EXPECT_EQ(CountKeptAside(_dir, "prefs.sqlite"), GetParam().damage == Damage::Empty ? 0 : 1);
     auto reopened = engine::Prefs::Open(_dir.string());
     EXPECT_EQ(reopened->GetInt("isNewUser", 7), 0);
 }

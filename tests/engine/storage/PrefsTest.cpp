@@ -306,46 +306,63 @@ TEST_P(PrefsCorruption, KeepsTheBadFileAsideAndStartsFresh) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PrefsCorruption,
-    ::testing::Values(
-        PrefsDamage{"TruncatedToHalf",
-                    [](const TempFolder& dir) {
-                        std::string path = dir.File("prefs.sqlite");
-                        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
-                    }},
-        PrefsDamage{
-            "TruncatedInsideTheHeader",
-            [](const TempFolder& dir) { std::filesystem::resize_file(dir.File("prefs.sqlite"), 60); }},
-        PrefsDamage{"Garbage",
-                    [](const TempFolder& dir) {
-                        engine::Random rng(99);
-                        std::string bytes(8192, '\0');
-                        for (char& c : bytes)
-                            c = static_cast<char>(rng.Next() & 0xff);
-                        WriteFile(dir.File("prefs.sqlite"), bytes);
-                    }},
-        PrefsDamage{"GarbageWithItsWal",
-                    [](const TempFolder& dir) {
-                        WriteFile(dir.File("prefs.sqlite"), std::string(4096, 'g'));
-                        WriteFile(dir.File("prefs.sqlite-wal"), std::string(5000, 'w'));
-                    }},
-        PrefsDamage{"Empty", [](const TempFolder& dir) { WriteFile(dir.File("prefs.sqlite"), ""); }},
-        PrefsDamage{
-            "TextFile",
-            [](const TempFolder& dir) { WriteFile(dir.File("prefs.sqlite"), "key=value\nother=1\n"); }},
-        PrefsDamage{"WrongSchema",
-                    [](const TempFolder& dir) {
-                        std::filesystem::remove(dir.File("prefs.sqlite"));
-                        RawDb raw(dir.File("prefs.sqlite"));
-                        raw.Exec("CREATE TABLE prefs(name TEXT, v INTEGER)");
-                        raw.Exec("INSERT INTO prefs VALUES('key0', 1)");
-                    }},
-        PrefsDamage{"AnotherAppsDatabase",
-                    [](const TempFolder& dir) {
-                        std::filesystem::remove(dir.File("prefs.sqlite"));
-                        RawDb raw(dir.File("prefs.sqlite"));
-                        raw.Exec("CREATE TABLE scores(player TEXT, points INTEGER)");
-                    }}),
+    ::testing::Values(PrefsDamage{"TruncatedToHalf",
+                                  [](const TempFolder& dir) {
+                                      std::string path = dir.File("prefs.sqlite");
+                                      std::filesystem::resize_file(path,
+                                                                   std::filesystem::file_size(path) / 2);
+                                  }},
+                      PrefsDamage{"TruncatedInsideTheHeader",
+                                  [](const TempFolder& dir) {
+                                      std::filesystem::resize_file(dir.File("prefs.sqlite"), 60);
+                                  }},
+                      PrefsDamage{"Garbage",
+                                  [](const TempFolder& dir) {
+                                      engine::Random rng(99);
+                                      std::string bytes(8192, '\0');
+                                      for (char& c : bytes)
+                                          c = static_cast<char>(rng.Next() & 0xff);
+                                      WriteFile(dir.File("prefs.sqlite"), bytes);
+                                  }},
+                      PrefsDamage{"GarbageWithItsWal",
+                                  [](const TempFolder& dir) {
+                                      WriteFile(dir.File("prefs.sqlite"), std::string(4096, 'g'));
+                                      WriteFile(dir.File("prefs.sqlite-wal"), std::string(5000, 'w'));
+                                  }},
+                      PrefsDamage{"TextFile",
+                                  [](const TempFolder& dir) {
+                                      WriteFile(dir.File("prefs.sqlite"), "key=value\nother=1\n");
+                                  }},
+                      PrefsDamage{"WrongSchema",
+                                  [](const TempFolder& dir) {
+                                      std::filesystem::remove(dir.File("prefs.sqlite"));
+                                      RawDb raw(dir.File("prefs.sqlite"));
+                                      raw.Exec("CREATE TABLE prefs(name TEXT, v INTEGER)");
+                                      raw.Exec("INSERT INTO prefs VALUES('key0', 1)");
+                                  }},
+                      PrefsDamage{"AnotherAppsDatabase",
+                                  [](const TempFolder& dir) {
+                                      std::filesystem::remove(dir.File("prefs.sqlite"));
+                                      RawDb raw(dir.File("prefs.sqlite"));
+                                      raw.Exec("CREATE TABLE scores(player TEXT, points INTEGER)");
+                                  }}),
     [](const ::testing::TestParamInfo<PrefsDamage>& info) { return std::string(info.param.name); });
+
+// A run killed while SQLite created the store leaves an empty file: nothing
+// to lose, so it is a fresh store, without a word and without a file aside.
+TEST(PrefsFile, AnEmptyFileIsAFreshStore) {
+    TempFolder dir;
+    WriteFile(dir.File("prefs.sqlite"), "");
+    LogRecorder log;
+    {
+        auto prefs = Prefs::Open(dir.path);
+        EXPECT_FALSE(prefs->HasKey("anything"));
+        prefs->SetInt("fresh", 1);
+    }
+    EXPECT_EQ(log.Errors(), 0) << log.All();
+    EXPECT_TRUE(dir.Matching("prefs.sqlite.corrupt-").empty());
+    EXPECT_EQ(Prefs::Open(dir.path)->GetInt("fresh"), 1);
+}
 
 TEST(PrefsFile, TwoDamagedOpensKeepBothFilesAside) {
     TempFolder dir;
