@@ -223,6 +223,22 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::atomic<bool
     client.set_socket_options([&guard](int fd) { guard.SetSocket(fd); });
     bool tooLarge = false;
     std::string headProblem;
+    // The head as parsed; checked once it is in, and again at the end, since
+    // the library skips the response handler for responses without a body (204, 304).
+    auto checkHead = [&](const httplib::Response& response) {
+        if (response.headers.size() > request.maxHeaderCount) {
+            headProblem = "more than " + std::to_string(request.maxHeaderCount) + " headers";
+            return false;
+        }
+        size_t headBytes = response.version.size() + response.reason.size() + 8;
+        for (const auto& [name, value] : response.headers)
+            headBytes += name.size() + value.size() + 4;
+        if (headBytes > request.maxHeaderBytes) {
+            headProblem = "headers larger than " + std::to_string(request.maxHeaderBytes) + " bytes";
+            return false;
+        }
+        return true;
+    };
     bool timedOut = false;
     std::string body;
 
@@ -240,17 +256,8 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::atomic<bool
         guard.HeadDone();
         if (cancel && cancel->load())
             return false;
-        if (response.headers.size() > request.maxHeaderCount) {
-            headProblem = "more than " + std::to_string(request.maxHeaderCount) + " headers";
+        if (!checkHead(response))
             return false;
-        }
-        size_t headBytes = response.version.size() + response.reason.size() + 8;
-        for (const auto& [name, value] : response.headers)
-            headBytes += name.size() + value.size() + 4;
-        if (headBytes > request.maxHeaderBytes) {
-            headProblem = "headers larger than " + std::to_string(request.maxHeaderBytes) + " bytes";
-            return false;
-        }
         if (response.has_header("Content-Length")) {
             uint64_t length = response.get_header_value<uint64_t>("Content-Length");
             if (length > request.maxResponseBytes) {
@@ -326,6 +333,8 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::atomic<bool
                 return fail(HttpResponse::Error::Other, httplib::to_string(error));
         }
     }
+    if (!checkHead(*result))
+        return fail(HttpResponse::Error::TooLarge, headProblem);
     out.status = result->status;
     for (const auto& [name, value] : result->headers)
         out.headers[Lower(name)] = value;

@@ -131,6 +131,13 @@ TEST_F(HttpClientTest, HostileResponseHeadsEndTheFetch) {
     const Case cases[] = {
         {"many headers", [&](int fd) { sdktest::RawServer::Send(fd, headers(200)); },
          HttpResponse::Error::TooLarge, "more than 100 headers"},
+        // No body: the head is checked all the same.
+        {"many headers without a body",
+         [&](int fd) {
+             std::string head = headers(200);
+             sdktest::RawServer::Send(fd, "HTTP/1.1 204 No Content" + head.substr(head.find("\r\n")));
+         },
+         HttpResponse::Error::TooLarge, "more than 100 headers"},
         {"one huge header line",
          [](int fd) {
              sdktest::RawServer::Send(fd, "HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'a') +
