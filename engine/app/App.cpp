@@ -33,6 +33,30 @@ std::map<std::string, App::SceneBuilder>& SceneBuilders() {
     return builders;
 }
 
+// Earlier builds kept the desktop profile under a fixed "DollAtelier/DollAtelier" pair. A player's data
+// there moves into the folder the settings name, once, while that folder is still empty; nothing is
+// overwritten, and a move that fails leaves the old folder as it was.
+void CarryOverEarlierFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path current = fs::path(NormalisedFolder(folder));
+    const fs::path earlier = current.parent_path().parent_path() / "DollAtelier" / "DollAtelier";
+    if (fs::equivalent(current, earlier, ec) || !fs::is_directory(earlier, ec))
+        return;
+    if (!fs::is_empty(current, ec) || ec)
+        return;
+    for (const fs::directory_entry& entry : fs::directory_iterator(earlier, ec)) {
+        std::error_code moveError;
+        fs::rename(entry.path(), current / entry.path().filename(), moveError);
+        if (moveError) {
+            LOG_ERROR(kTag, "profile file '%s' could not be moved: %s", entry.path().c_str(),
+                      moveError.message().c_str());
+            return;
+        }
+    }
+    LOG_INFO(kTag, "profile moved from '%s' to '%s'", earlier.c_str(), current.c_str());
+}
+
 }  // namespace
 
 Random& Random::Engine() {
@@ -157,6 +181,7 @@ bool App::Init() {
         }
         _dataDir = pref;
         SDL_free(pref);
+        CarryOverEarlierFolder(_dataDir);
     }
     _dataDir = NormalisedFolder(_dataDir);
     std::error_code ec;
