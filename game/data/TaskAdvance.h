@@ -7,7 +7,9 @@
 namespace TaskId {
 constexpr int TAKE_PHOTO = 0;
 constexpr int UNLOCK_ITEM = 2;
+constexpr int FINISH_BATTLE = 3;
 constexpr int TAP_DOLL = 4;
+constexpr int WIN_BATTLE = 5;
 }  // namespace TaskId
 
 // When today's table holds the task with progress 0: progress 1, one more unclaimed task, stored.

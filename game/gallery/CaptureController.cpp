@@ -7,6 +7,7 @@
 #include "engine/resources/Prefab.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/data/LevelProgress.h"
 #include "game/data/Slave.h"
 #include "game/data/UserData.h"
 #include "game/doll/DollController.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr const char* kTag = "Capture";
-constexpr int kMaxAttributionLevel = 20;
 
 void ButtonSound() {
     if (SFXManager* sfx = SFXManager::Instance())
@@ -197,11 +197,7 @@ void CaptureController::OnClickButtonSaveAvatar() {
                      _indexDollEdit);
         gallery.AddDoll(user->PlayerSkin(), "Player", user->currentColorFilter, user->currentAlphaFilter);
     }
-    const int n = user->SaveDressUpCount() + 1;
-    user->SetSaveDressUpCount(n);
-    if (n >= 1 && n <= kMaxAttributionLevel)
-        NimbrelSDK::SDKManager::PushAFEvent("completed_level_" + std::to_string(n));
-    NimbrelSDK::SDKManager::AddTrackingEvent("ev_complete_level_" + std::to_string(n));
+    RecordCompletedLevel();
     Show(false);
     if (MainView* view = MainView::Instance())
         view->ShowHome(FromToHome::DressUp);
