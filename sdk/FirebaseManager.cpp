@@ -1,9 +1,11 @@
 #include "sdk/FirebaseManager.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <limits>
+#include <optional>
 
 #include "engine/app/App.h"
 #include "engine/resources/Resources.h"
@@ -25,6 +27,30 @@ std::string UtcText(int64_t unixMs) {
     char text[32];
     std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &tm);
     return text;
+}
+
+// Consoles keep every value as text: "45" or "true" stands for the number or
+// the boolean when it spells one exactly (no spaces, nothing after it).
+std::optional<bool> SpelledBool(const ConfigValue& value) {
+    if (value.kind == ConfigValue::Kind::Bool)
+        return value.boolValue;
+    if (value.kind == ConfigValue::Kind::String &&
+        (value.stringValue == "true" || value.stringValue == "false"))
+        return value.stringValue == "true";
+    return std::nullopt;
+}
+
+std::optional<double> SpelledNumber(const ConfigValue& value) {
+    if (value.kind == ConfigValue::Kind::Number)
+        return value.numberValue;
+    if (value.kind != ConfigValue::Kind::String || value.stringValue.empty())
+        return std::nullopt;
+    const std::string& s = value.stringValue;
+    double parsed = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), parsed);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return parsed;
 }
 
 std::string Refusal(const RemoteConfigData& definition, const std::string& why) {
@@ -209,23 +235,32 @@ void FirebaseManager::CopyRemoteValues() {
         }
         const std::string kind = ConfigValue::KindName(value.kind);
         switch (definition.Type) {
-            case DATA_TYPE::BOOLEAN:
-                if (value.kind != ConfigValue::Kind::Bool) {
+            case DATA_TYPE::BOOLEAN: {
+                const std::optional<bool> spelled = SpelledBool(value);
+                if (!spelled) {
                     NB_Utils::LogError(Refusal(definition, "a " + kind + " value"));
                     continue;
                 }
-                prefs->SetInt(key, NB_Utils::BoolToInt(value.boolValue));
+                prefs->SetInt(key, NB_Utils::BoolToInt(*spelled));
                 NB_Utils::Log(key + ": " + (NB_Data::GetBoolData(key) ? "true" : "false"));
                 break;
+            }
             case DATA_TYPE::NUMBER: {
-                if (value.kind != ConfigValue::Kind::Number || !std::isfinite(value.numberValue)) {
+                const std::optional<double> spelled = SpelledNumber(value);
+                if (!spelled || !std::isfinite(*spelled)) {
                     NB_Utils::LogError(Refusal(definition, "a " + kind + " value"));
                     continue;
                 }
-                const double truncated = std::trunc(value.numberValue);
+                const double truncated = std::trunc(*spelled);
                 if (truncated < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
                     truncated > static_cast<double>(std::numeric_limits<int32_t>::max())) {
                     NB_Utils::LogError(Refusal(definition, "the number does not fit 32 bits"));
+                    continue;
+                }
+                if ((definition.Min && truncated < *definition.Min) ||
+                    (definition.Max && truncated > *definition.Max)) {
+                    NB_Utils::LogError(Refusal(definition, std::to_string(static_cast<long long>(truncated)) +
+                                                               " is outside its range"));
                     continue;
                 }
                 prefs->SetInt(key, static_cast<int>(truncated));

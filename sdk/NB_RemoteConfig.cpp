@@ -83,6 +83,17 @@ std::optional<NB_RemoteConfig> NB_RemoteConfig::FromJson(const nlohmann::json& d
             NB_Utils::LogError(where + " (" + definition.VariableName +
                                ") has a DefaultValue that is not text");
         }
+        for (auto [field, bound] : {std::pair{"Min", &definition.Min}, std::pair{"Max", &definition.Max}}) {
+            auto it = entry.find(field);
+            if (it == entry.end())
+                continue;
+            if (definition.Type == DATA_TYPE::NUMBER && it->is_number()) {
+                *bound = it->get<double>();
+            } else {
+                NB_Utils::LogError(where + " (" + definition.VariableName + ") has a " + field +
+                                   " that is not a number of a NUMBER key; ignored");
+            }
+        }
         if (definition.Type == DATA_TYPE::NUMBER && !NB_Utils::TryParseInt(definition.DefaultValue)) {
             NB_Utils::LogError("NUMBER default of " + definition.VariableName +
                                " is not a decimal integer: \"" + definition.DefaultValue + "\"");

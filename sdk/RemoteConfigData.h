@@ -13,6 +13,10 @@ struct RemoteConfigData {
     std::string VariableName;
     DATA_TYPE Type = DATA_TYPE::NUMBER;
     std::string DefaultValue;
+    // NUMBER keys: the values the game can use ("Min" / "Max" in the
+    // definitions asset); a fetched value outside is refused.
+    std::optional<double> Min;
+    std::optional<double> Max;
 
     static const char* TypeName(DATA_TYPE type);
     // "NUMBER".."JSON"; nullopt for anything else.

@@ -19,6 +19,10 @@ std::optional<nlohmann::json> SafeJson::Parse(std::string_view text, std::string
         return fail("document of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
                     std::to_string(maxBytes));
     }
+    // The parser takes a NUL byte for the end of the input: what followed it
+    // would be dropped unread. JSON text never holds one (strings escape it).
+    if (text.find('\0') != std::string_view::npos)
+        return fail("document holds a NUL byte at offset " + std::to_string(text.find('\0')));
     if (!DepthWithin(text, maxDepth))
         return fail("document nests deeper than " + std::to_string(maxDepth));
     nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);

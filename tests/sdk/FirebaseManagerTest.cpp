@@ -194,6 +194,51 @@ TEST_F(FirebaseManagerTest, CopyStoresEachTypeAndKeepsKeysTheServiceDoesNotDefin
     EXPECT_TRUE(Log().Has(Level::Info, "ads_interval: -7"));
 }
 
+// Consoles store every value as text; a NUMBER key has the range the game can
+// use. Text that spells the key's type exactly is taken, a number outside the
+// range is refused, and a refused value leaves the stored one.
+TEST_F(FirebaseManagerTest, TextThatSpellsTheTypeIsTakenAndNumbersOutsideTheirRangeAreRefused) {
+    nlohmann::json data = nlohmann::json::array();
+    struct Case {
+        const char* key;
+        const char* type;
+        ConfigValue sent;
+        int stored;  // -1: refused, the value set before the fetch stays
+    };
+    const Case cases[] = {
+        {"b_text", "BOOLEAN", ConfigValue::String("false"), 0},
+        {"b_caps", "BOOLEAN", ConfigValue::String("TRUE"), -1},
+        {"b_number", "BOOLEAN", ConfigValue::String("1"), -1},
+        {"n_text", "NUMBER", ConfigValue::String("45"), 45},
+        {"n_exponent", "NUMBER", ConfigValue::String("4.5e1"), 45},
+        {"n_space", "NUMBER", ConfigValue::String(" 45"), -1},
+        {"n_trailing", "NUMBER", ConfigValue::String("45s"), -1},
+        {"n_negative", "NUMBER", ConfigValue::Number(-5), -1},
+        {"n_zero_text", "NUMBER", ConfigValue::String("0"), -1},
+        {"n_top", "NUMBER", ConfigValue::Number(3600), 3600},
+        {"n_above", "NUMBER", ConfigValue::Number(3601), -1},
+    };
+    std::map<std::string, ConfigValue> sent;
+    for (const Case& c : cases) {
+        nlohmann::json entry = {{"VariableName", c.key}, {"Type", c.type}, {"DefaultValue", "1"}};
+        if (std::string(c.type) == "NUMBER") {
+            entry["DefaultValue"] = "45";
+            entry["Min"] = 10;
+            entry["Max"] = 3600;
+        }
+        data.push_back(entry);
+        sent[c.key] = c.sent;
+        Prefs().SetInt(c.key, 77);
+    }
+    WriteAsset("RemoteConfig/RemoteConfigData.json", nlohmann::json{{"Data", data}}.dump());
+    remote->outcomes = {Outcome::Success(sent)};
+    InitAndSettle();
+    ASSERT_TRUE(FirebaseManager::IsDoneRemote());
+    for (const Case& c : cases)
+        EXPECT_EQ(Prefs().GetInt(c.key), c.stored < 0 ? 77 : c.stored) << c.key;
+    EXPECT_TRUE(Log().Has(Level::Error, "-5 is outside its range"));
+}
+
 TEST_F(FirebaseManagerTest, WithoutDefinitionsNothingIsCopiedAndRemoteIsNotDone) {
     std::filesystem::remove(AssetDir() / "RemoteConfig/RemoteConfigData.json");
     manager->Init();  // loads the definitions again: now missing

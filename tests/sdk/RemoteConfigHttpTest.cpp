@@ -171,6 +171,8 @@ TEST_F(RemoteConfigHttpTest, RefusedDocumentsChangeNothing) {
         {"array", "[1, 2, 3]", "not a JSON object"},
         {"text", "\"count\"", "not a JSON object"},
         {"malformed", R"({"count": )", "not valid JSON"},
+        // Read by its length: the parser alone would stop at the NUL and take the document.
+        {"NUL then garbage", std::string(R"({"count":9})") + '\0' + "garbage", "NUL byte at offset 11"},
         {"too deep", "{\"count\":" + std::string(64, '[') + std::string(64, ']') + "}", "deeper than 64"},
         {"too large", "{\"count\":\"" + std::string(1024 * 1024, 'x') + "\"}", "response too large"},
     };
