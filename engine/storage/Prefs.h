@@ -36,6 +36,9 @@ public:
     virtual void DeleteAll() = 0;
     // Makes every write durable (checkpoint); called when the app pauses or quits.
     virtual void Save() = 0;
+    // False while changes cannot reach the disk (a full or read-only data
+    // folder): they hold in memory and are written once it takes writes again.
+    virtual bool CanSave() const { return true; }
 };
 
 }  // namespace engine

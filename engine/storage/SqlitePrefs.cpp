@@ -55,10 +55,89 @@ SqlitePrefs::SqlitePrefs(std::string path) : _path(std::move(path)) {
     if (outcome != OpenOutcome::Ok) {
         CloseDatabase();
         _values.clear();
+        std::string readError;
+        if (std::filesystem::exists(_path) && LoadReadOnly(&readError)) {
+            _readOnly = true;
+            _nextRetry = std::chrono::steady_clock::now() + kRetryInterval;
+            LOG_ERROR(kTag,
+                      "'%s' cannot be written (%s); its %zu preferences are read, and changes are kept until "
+                      "it can be written again",
+                      _path.c_str(), error.c_str(), _values.size());
+            return;
+        }
+        _values.clear();
         LOG_ERROR(kTag, "'%s' cannot be opened (%s); preferences live in memory for this run", _path.c_str(),
                   error.c_str());
         return;
     }
+    _checkpointer.Start(_db, _path);
+}
+
+bool SqlitePrefs::LoadReadOnly(std::string* error) {
+    // A read-only connection first (it sees the WAL); it needs the -shm index,
+    // which a full or read-only folder may not let it create. Then the file
+    // alone as immutable: what a WAL left by a killed run holds stays there
+    // for the next writable open to replay.
+    const std::string immutable = "file:" + _path + "?immutable=1";
+    const struct {
+        const char* name;
+        int flags;
+    } attempts[] = {{_path.c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX},
+                    {immutable.c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI}};
+    for (const auto& attempt : attempts) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(attempt.name, &db, attempt.flags, nullptr);
+        bool hasTable = false;
+        bool ok = rc == SQLITE_OK && CheckLayout(db, false, &hasTable, error) == OpenOutcome::Ok &&
+                  (!hasTable || LoadRows(db, error, &rc));
+        if (rc != SQLITE_OK && error->empty())
+            *error = SqliteErrorText(db, rc);
+        sqlite3_close(db);
+        if (ok)
+            return true;
+        _values.clear();
+    }
+    return false;
+}
+
+void SqlitePrefs::NoteUnsaved(const std::string& key) {
+    _unsaved.insert(key);
+    TryWriteBack(false);
+}
+
+void SqlitePrefs::TryWriteBack(bool now) {
+    if (!_readOnly)
+        return;
+    const auto clock = std::chrono::steady_clock::now();
+    if (!now && clock < _nextRetry)
+        return;
+    _nextRetry = clock + kRetryInterval;
+    // The run's values win for the keys it changed; the file's for the rest.
+    std::unordered_map<std::string, Value> mine = std::move(_values);
+    _values.clear();
+    std::string error;
+    if (TryOpen(&error) != OpenOutcome::Ok) {
+        CloseDatabase();
+        _values = std::move(mine);
+        return;
+    }
+    _readOnly = false;
+    if (_unsavedDeleteAll) {
+        Run(_deleteAll, "delete", "*");
+        _values.clear();
+    }
+    for (const std::string& key : _unsaved) {
+        auto it = mine.find(key);
+        if (it != mine.end()) {
+            Put(key, it->second);
+        } else {
+            DeleteKey(key);
+        }
+    }
+    LOG_INFO(kTag, "'%s' takes writes again; %zu changed preferences written", _path.c_str(),
+             _unsaved.size());
+    _unsaved.clear();
+    _unsavedDeleteAll = false;
     _checkpointer.Start(_db, _path);
 }
 
@@ -209,7 +288,7 @@ SqlitePrefs::OpenOutcome SqlitePrefs::TryOpen(std::string* error) {
             return fail(rc);
     }
 
-    if (!LoadRows(error, &rc))
+    if (!LoadRows(_db, error, &rc))
         return IsBadFileCode(rc) ? OpenOutcome::BadFile : OpenOutcome::Failed;
 
     const char* upsert =
@@ -226,11 +305,11 @@ SqlitePrefs::OpenOutcome SqlitePrefs::TryOpen(std::string* error) {
     return OpenOutcome::Ok;
 }
 
-bool SqlitePrefs::LoadRows(std::string* error, int* rc) {
+bool SqlitePrefs::LoadRows(sqlite3* db, std::string* error, int* rc) {
     sqlite3_stmt* select = nullptr;
-    *rc = sqlite3_prepare_v2(_db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
+    *rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
     if (*rc != SQLITE_OK) {
-        *error = SqliteErrorText(_db, *rc);
+        *error = SqliteErrorText(db, *rc);
         return false;
     }
     int skipped = 0;
@@ -267,7 +346,7 @@ bool SqlitePrefs::LoadRows(std::string* error, int* rc) {
     }
     sqlite3_finalize(select);
     if (*rc != SQLITE_DONE) {
-        *error = SqliteErrorText(_db, *rc);
+        *error = SqliteErrorText(db, *rc);
         return false;
     }
     *rc = SQLITE_OK;
@@ -350,6 +429,8 @@ bool SqlitePrefs::HasKey(const std::string& key) const {
 void SqlitePrefs::Put(const std::string& key, Value value) {
     auto [it, inserted] = _values.insert_or_assign(key, std::move(value));
     (void)inserted;
+    if (_readOnly)
+        NoteUnsaved(key);
     if (!_db)
         return;
     const Value& stored = it->second;
@@ -369,6 +450,8 @@ void SqlitePrefs::Put(const std::string& key, Value value) {
 
 void SqlitePrefs::DeleteKey(const std::string& key) {
     _values.erase(key);
+    if (_readOnly)
+        NoteUnsaved(key);
     if (!_db)
         return;
     sqlite3_bind_text(_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -377,6 +460,11 @@ void SqlitePrefs::DeleteKey(const std::string& key) {
 
 void SqlitePrefs::DeleteAll() {
     _values.clear();
+    if (_readOnly) {
+        _unsaved.clear();
+        _unsavedDeleteAll = true;
+        TryWriteBack(false);
+    }
     if (!_db)
         return;
     Run(_deleteAll, "delete", "*");
@@ -392,6 +480,7 @@ void SqlitePrefs::Run(sqlite3_stmt* statement, const char* what, const std::stri
 }
 
 void SqlitePrefs::Save() {
+    TryWriteBack(true);
     if (!_db)
         return;
     _checkpointer.CheckpointNow(_db);

@@ -10,8 +10,10 @@
 // Not thread-safe: the game calls it from the main thread only.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "engine/storage/Prefs.h"
@@ -30,8 +32,11 @@ public:
     // Memory only: nothing is read or written on disk.
     SqlitePrefs();
     // Opens (or creates) the database at `path`; a file that is not a
-    // preference database is kept aside and a fresh one starts. When even that
-    // fails the store runs from memory for this run (logged).
+    // preference database is kept aside and a fresh one starts. A store that
+    // cannot be written (full disk, read-only folder) is read as it is, and the
+    // changes of the run are written back once the folder takes writes again
+    // (tried on Save and at most every kRetryInterval on a change). When even
+    // reading fails the store runs from memory for this run (logged).
     explicit SqlitePrefs(std::string path);
     ~SqlitePrefs() override;
     SqlitePrefs(const SqlitePrefs&) = delete;
@@ -47,9 +52,12 @@ public:
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
     void Save() override;
+    bool CanSave() const override { return _db != nullptr || _path.empty(); }
 
     // True while writes reach the database file.
     bool IsPersistent() const { return _db != nullptr; }
+
+    static constexpr std::chrono::seconds kRetryInterval{30};
 
 private:
     // Stored kinds; the numbers are the file's `kind` column.
@@ -58,7 +66,12 @@ private:
 
     OpenOutcome TryOpen(std::string* error);
     static OpenOutcome CheckLayout(sqlite3* db, bool integrity, bool* hasTable, std::string* error);
-    bool LoadRows(std::string* error, int* rc);
+    bool LoadRows(sqlite3* db, std::string* error, int* rc);
+    // The rows of a store that cannot be opened for writing; false when even that fails.
+    bool LoadReadOnly(std::string* error);
+    // Opens the file for writing again and writes what changed meanwhile.
+    void TryWriteBack(bool now);
+    void NoteUnsaved(const std::string& key);
     void KeepBadFileAside(const std::string& reason);
     void CloseDatabase();
     void Put(const std::string& key, Value value);
@@ -70,6 +83,11 @@ private:
     sqlite3_stmt* _delete = nullptr;
     sqlite3_stmt* _deleteAll = nullptr;
     std::unordered_map<std::string, Value> _values;
+    // While the file cannot be written: keys changed since, and whether all were deleted.
+    bool _readOnly = false;
+    std::unordered_set<std::string> _unsaved;
+    bool _unsavedDeleteAll = false;
+    std::chrono::steady_clock::time_point _nextRetry{};
 
     WalCheckpointer _checkpointer;
 };

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/resources/Prefab.h"
+#include "engine/storage/Prefs.h"
 #include "game/ads/LoadingAdsInter.h"
 #include "game/data/UserData.h"
 #include "game/progression/PopupTaskController.h"
@@ -88,6 +89,12 @@ void GameManager::Boot() {
 }
 
 void GameManager::Start() {
+    // Once a run: the stored profile plays on, but what this run changes is
+    // only written if the data folder takes writes again before the game ends.
+    if (engine::Prefs* prefs = engine::Prefs::Current(); prefs && !prefs->CanSave()) {
+        if (UIManager* ui = UIManager::Instance())
+            ui->ShowToast(CANNOT_SAVE_TOAST);
+    }
     OnConsentUnavailable();
 }
 

@@ -364,6 +364,44 @@ TEST(PrefsFile, AnEmptyFileIsAFreshStore) {
     EXPECT_EQ(Prefs::Open(dir.path)->GetInt("fresh"), 1);
 }
 
+// A full disk (the -shm index needs 32 KiB) or a read-only folder: the stored
+// profile is read and played on, the run's changes wait in memory and reach
+// the file once it takes writes again.
+TEST(PrefsFile, AStoreThatCannotBeWrittenIsReadAndWrittenBackLater) {
+    TempFolder dir;
+    {
+        auto prefs = Prefs::Open(dir.path);
+        prefs->SetInt("isNewUser", 0);
+        prefs->SetString("name", "Mia");
+        prefs->SetInt("gone", 1);
+    }
+    LogRecorder log;
+    std::unique_ptr<Prefs> prefs;
+    {
+        storagetest::FileSizeLimit full(16 * 1024);
+        prefs = Prefs::Open(dir.path);
+        EXPECT_FALSE(prefs->CanSave());
+        EXPECT_EQ(prefs->GetInt("isNewUser", 1), 0);
+        EXPECT_EQ(prefs->GetString("name"), "Mia");
+        prefs->SetInt("diamonds", 50);
+        prefs->DeleteKey("gone");
+        prefs->Save();  // still full: nothing lost, nothing written
+        EXPECT_FALSE(prefs->CanSave());
+        EXPECT_EQ(prefs->GetInt("diamonds"), 50);
+    }
+    EXPECT_TRUE(log.HasError("Prefs", "cannot be written"));
+    EXPECT_TRUE(dir.Matching("prefs.sqlite.corrupt-").empty());
+    prefs->Save();  // space is back
+    EXPECT_TRUE(prefs->CanSave());
+    prefs->SetInt("after", 2);
+    prefs.reset();
+    auto again = Prefs::Open(dir.path);
+    EXPECT_EQ(again->GetInt("diamonds"), 50);
+    EXPECT_EQ(again->GetString("name"), "Mia");
+    EXPECT_EQ(again->GetInt("after"), 2);
+    EXPECT_FALSE(again->HasKey("gone"));
+}
+
 TEST(PrefsFile, TwoDamagedOpensKeepBothFilesAside) {
     TempFolder dir;
     LogRecorder log;
