@@ -333,7 +333,7 @@ TEST_F(RemotePipelineTest, BadValuesKeepTheirStoredValueWhileGoodOnesCopy) {
         std::string body;
     };
     const Case cases[] = {
-        {"number as text", R"({"ads_interval": "60", "resume_ads": false})"},
+        {"number as text with a space", R"({"ads_interval": " 60", "resume_ads": false})"},
         {"boolean as number", R"({"show_open_ads": 0, "resume_ads": false})"},
         {"json that does not parse", R"({"list_tab_show": "{listTabShow:", "resume_ads": false})"},
         {"string as number", R"({"title": 5, "resume_ads": false})"},
