@@ -4,11 +4,19 @@
 // "----" line, the remote document.
 //
 // Beyond not crashing: a refused document, a key the document lacks and a
-// value no definition of its key can take all leave the stored value as it was.
+// value no definition of its key can take all leave the stored value as it was;
+// a value the key's only definition takes is stored as the contract reads it.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,19 +46,66 @@ void ResetLayer() {
     engine::MainThread::Clear();
 }
 
-// What the documented contract lets a definition of `type` take (the finer
-// refusals, such as numbers beyond 32 bits, are not modelled).
-bool MayTake(DATA_TYPE type, const ConfigValue& value) {
-    switch (type) {
+// What a definition stores for a fetched value under the documented contract,
+// or nothing when it must refuse it. Consoles send every value as text, so a
+// BOOLEAN or NUMBER key also takes text that spells its type exactly: no
+// spaces, no sign or radix prefix, nothing after it. Numbers are truncated,
+// must fit 32 bits and the definition's range.
+struct Model {
+    bool numeric;  // stored as an int (BOOLEAN, NUMBER) rather than as text
+    int asInt = 0;
+    std::string asString;
+};
+
+std::optional<double> SpelledNumber(const ConfigValue& value) {
+    if (value.kind == ConfigValue::Kind::Number)
+        return value.numberValue;
+    if (value.kind != ConfigValue::Kind::String)
+        return std::nullopt;
+    const std::string& s = value.stringValue;
+    const size_t digits = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (s.size() <= digits || std::isspace(static_cast<unsigned char>(s[digits])) || s[digits] == '+' ||
+        (s.size() > digits + 1 && s[digits] == '0' && (s[digits + 1] == 'x' || s[digits + 1] == 'X')))
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(s.c_str(), &end);
+    // Past the double range either way; a subnormal still reads as itself.
+    if ((errno == ERANGE && parsed == 0) || end != s.c_str() + s.size())
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<Model> Expected(const RemoteConfigData& definition, const ConfigValue& value) {
+    switch (definition.Type) {
         case DATA_TYPE::BOOLEAN:
-            return value.kind == ConfigValue::Kind::Bool;
-        case DATA_TYPE::NUMBER:
-            return value.kind == ConfigValue::Kind::Number;
+            if (value.kind == ConfigValue::Kind::Bool)
+                return Model{true, value.boolValue ? 1 : 0, {}};
+            if (value.kind == ConfigValue::Kind::String &&
+                (value.stringValue == "true" || value.stringValue == "false"))
+                return Model{true, value.stringValue == "true" ? 1 : 0, {}};
+            return std::nullopt;
+        case DATA_TYPE::NUMBER: {
+            const std::optional<double> number = SpelledNumber(value);
+            if (!number || !std::isfinite(*number))
+                return std::nullopt;
+            const double whole = std::trunc(*number);
+            if (whole < -2147483648.0 || whole > 2147483647.0)
+                return std::nullopt;
+            if ((definition.Min && whole < *definition.Min) || (definition.Max && whole > *definition.Max))
+                return std::nullopt;
+            return Model{true, static_cast<int>(whole), {}};
+        }
         case DATA_TYPE::STRING:
+            if (value.kind != ConfigValue::Kind::String)
+                return std::nullopt;
+            return Model{false, 0, value.stringValue};
         case DATA_TYPE::JSON:
-            return value.kind == ConfigValue::Kind::String;
+            if (value.kind != ConfigValue::Kind::String || !SafeJson::Parse(value.stringValue, nullptr))
+                return std::nullopt;
+            return Model{false, 0, value.stringValue};
     }
-    return false;
+    return std::nullopt;
 }
 
 struct Stored {
@@ -151,17 +206,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The in-app default of the service may stand in for an absent key.
             if (key == "draw_theme")
                 continue;
-            bool taken = false;
+            std::vector<std::optional<Model>> models;
             if (document) {
                 auto it = document->find(key);
                 for (const RemoteConfigData& definition : asset->Data()) {
-                    if (it != document->end() && definition.VariableName == key &&
-                        MayTake(definition.Type, it->second))
-                        taken = true;
+                    if (it != document->end() && definition.VariableName == key)
+                        models.push_back(Expected(definition, it->second));
                 }
             }
-            if (!taken)
+            const bool taken =
+                std::any_of(models.begin(), models.end(), [](const auto& m) { return m.has_value(); });
+            if (!taken) {
                 FUZZ_CHECK(Read(*prefs, key) == stored);
+            } else if (models.size() == 1) {
+                // One definition of the key: it holds exactly the modelled value.
+                const Model& model = *models.front();
+                if (model.numeric) {
+                    FUZZ_CHECK(prefs->GetInt(key, -424242) == model.asInt);
+                } else {
+                    FUZZ_CHECK(prefs->GetString(key, "\x01none") == model.asString);
+                }
+            }
         }
     }
 

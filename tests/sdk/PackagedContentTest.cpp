@@ -84,7 +84,11 @@ TEST_F(PackagedContentTest, EveryKeyTheGameReadsIsDefinedWithItsDefault) {
             EXPECT_EQ(it->second.DefaultValue, e.fallback) << e.key;
         }
         if (e.type == DATA_TYPE::NUMBER) {
-            EXPECT_TRUE(NimbrelSDK::NB_Utils::TryParseInt(it->second.DefaultValue)) << e.key;
+            auto fallback = NimbrelSDK::NB_Utils::TryParseInt(it->second.DefaultValue);
+            ASSERT_TRUE(fallback) << e.key;
+            // The default stands in for a fetched value, so it lies in the same range.
+            EXPECT_GE(*fallback, it->second.Min.value_or(*fallback)) << e.key;
+            EXPECT_LE(*fallback, it->second.Max.value_or(*fallback)) << e.key;
         }
     }
 }
