@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "engine/core/MainThread.h"
+#include "engine/storage/Prefs.h"
+#include "sdk/NB_Config.h"
 #include "sdk/NB_Settings.h"
 #include "sdk/NB_Utils.h"
 #include "sdk/services/HttpClient.h"
@@ -35,6 +37,21 @@ std::optional<std::string> ReadCapped(const std::string& path, std::string* erro
         return std::nullopt;
     }
     return text;
+}
+
+// The document an earlier run fetched, when the store holds one this build can still take.
+std::optional<std::pair<std::string, std::string>> StoredDocument() {
+    engine::Prefs* prefs = engine::Prefs::Current();
+    if (!prefs || !prefs->HasKey(NB_Config::REMOTE_CONFIG_CACHE))
+        return std::nullopt;
+    const std::string stored = prefs->GetString(NB_Config::REMOTE_CONFIG_CACHE);
+    const size_t newline = stored.find('\n');
+    if (newline == 0 || newline == std::string::npos)
+        return std::nullopt;
+    std::string document = stored.substr(newline + 1);
+    if (!LocalRemoteConfigService::ParseDocument(document, nullptr))
+        return std::nullopt;
+    return std::pair{stored.substr(0, newline), std::move(document)};
 }
 
 }  // namespace
@@ -191,8 +208,13 @@ void LocalRemoteConfigService::FetchAsync(double cacheExpirationSeconds, std::fu
         request.totalTimeoutSeconds = _options.totalTimeoutSeconds;
         request.maxResponseBytes = SafeJson::MAX_DOCUMENT_BYTES;
         request.headers.emplace_back("Accept", "application/json");
+        _stored.reset();
+        if (!_haveFetched)
+            _stored = StoredDocument();
         if (_haveFetched && !_etag.empty())
             request.headers.emplace_back("If-None-Match", _etag);
+        else if (_stored)
+            request.headers.emplace_back("If-None-Match", _stored->first);
         std::weak_ptr<int> alive = _alive;
         _http->SendAsync(std::move(request), [this, alive](HttpResponse response) {
             if (alive.lock())
@@ -221,6 +243,10 @@ void LocalRemoteConfigService::OnResponse(const HttpResponse& response) {
     if (response.status == 304) {
         if (_haveFetched) {
             Succeed(_options.nowMs());
+        } else if (_stored) {
+            auto [etag, document] = std::move(*_stored);
+            _stored.reset();
+            TakeDocument(document, std::move(etag));
         } else {
             Fail(FetchFailureReason::Error, "HTTP 304 without a document in hand");
         }
@@ -251,8 +277,17 @@ void LocalRemoteConfigService::TakeDocument(std::string_view text, std::optional
     _fetched = std::move(*values);
     ++_fetchedVersion;
     _haveFetched = true;
-    if (etag)
+    if (etag) {
+        // Without an ETag a stored copy could never be confirmed: it would only take space.
+        if (engine::Prefs* prefs = engine::Prefs::Current()) {
+            if (etag->empty() || etag->find('\n') != std::string::npos) {
+                prefs->DeleteKey(NB_Config::REMOTE_CONFIG_CACHE);
+            } else {
+                prefs->SetString(NB_Config::REMOTE_CONFIG_CACHE, *etag + "\n" + std::string(text));
+            }
+        }
         _etag = std::move(*etag);
+    }
     Succeed(_options.nowMs());
 }
 

@@ -1,5 +1,8 @@
 // Remote configuration from a JSON object of key/value pairs, fetched by HTTP
-// GET from a URL (with ETag / If-None-Match) or read from a file path. Fetches
+// GET from a URL (with ETag / If-None-Match) or read from a file path. The
+// last document fetched over HTTP is kept with its ETag in the preference
+// store, so a run's first fetch asks whether it changed and a 304 brings it
+// back without downloading it again. Fetches
 // closer together than the minimum interval are throttled and report the end
 // of the throttle; fetched values become visible on Activate. A document that
 // is not a JSON object, larger than 1 MiB or nested deeper than 64 levels is
@@ -14,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sdk/services/RemoteConfigService.h"
@@ -75,6 +79,8 @@ private:
     uint64_t _activeVersion = 0;
     bool _haveFetched = false;
     std::string _etag;
+    // The stored document whose ETag the request in flight sent, for a 304 on a run's first fetch.
+    std::optional<std::pair<std::string, std::string>> _stored;  // ETag, document
     FetchInfo _info;
     int64_t _lastRequestMs = 0;
     bool _requested = false;

@@ -119,6 +119,67 @@ TEST_F(RemoteConfigHttpTest, NotModifiedKeepsTheDocumentInHand) {
     EXPECT_EQ(service.GetValue("count").AsDouble(), 3);
 }
 
+// The next start asks whether the document it stored changed: a 304 brings
+// back the stored values, a new document replaces the stored one, and a
+// stored copy that cannot be used is never offered.
+TEST_F(RemoteConfigHttpTest, TheLastDocumentAndItsETagOutliveTheRun) {
+    script.etag = "\"v1\"";
+    script.body = R"({"count": 3})";
+    {
+        LocalRemoteConfigService firstRun(Options());
+        Fetch(firstRun);
+    }
+    {
+        LocalRemoteConfigService nextRun(Options());
+        Fetch(nextRun);
+        Activate(nextRun);
+        ASSERT_EQ(script.Requests(), 2);
+        EXPECT_EQ(script.ifNoneMatch[1], "\"v1\"");
+        EXPECT_EQ(nextRun.Info().status, LastFetchStatus::Success);
+        EXPECT_EQ(nextRun.GetValue("count").AsDouble(), 3);
+        EXPECT_EQ(nextRun.GetValue("count").source, ConfigValue::Source::Remote);
+    }
+    {
+        std::lock_guard lock(script.mutex);
+        script.etag = "\"v2\"";
+        script.body = R"({"count": 4})";
+    }
+    {
+        LocalRemoteConfigService changed(Options());
+        Fetch(changed);
+    }
+    EXPECT_EQ(Prefs().GetString("remote_config_cache"), "\"v2\"\n{\"count\": 4}");
+
+    struct Case {
+        const char* name;
+        std::string stored;
+    };
+    const Case unusable[] = {
+        {"no newline", "\"v2\""},
+        {"no ETag", "\n{\"count\": 4}"},
+        {"document refused", "\"v2\"\n[1]"},
+    };
+    for (const Case& c : unusable) {
+        Prefs().SetString("remote_config_cache", c.stored);
+        const int before = script.Requests();
+        LocalRemoteConfigService service(Options());
+        Fetch(service);
+        Activate(service);
+        ASSERT_EQ(script.Requests(), before + 1) << c.name;
+        EXPECT_EQ(script.ifNoneMatch.back(), "") << c.name;
+        EXPECT_EQ(service.GetValue("count").AsDouble(), 4) << c.name;
+    }
+
+    // A server that stops sending an ETag leaves nothing stored to confirm.
+    {
+        std::lock_guard lock(script.mutex);
+        script.etag.clear();
+    }
+    LocalRemoteConfigService untagged(Options());
+    Fetch(untagged);
+    EXPECT_FALSE(Prefs().HasKey("remote_config_cache"));
+}
+
 TEST_F(RemoteConfigHttpTest, FetchesCloserThanTheIntervalAreThrottledUntilItsEnd) {
     LocalRemoteConfigService service(Options());
     Fetch(service);
