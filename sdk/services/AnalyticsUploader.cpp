@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -58,26 +59,47 @@ bool AnalyticsUploader::WaitForDelivered(uint64_t offset, std::chrono::milliseco
     return _delivered.wait_for(lock, limit, [&] { return _offset >= offset; });
 }
 
-void AnalyticsUploader::LoadOffset() {
-    std::ifstream in(_options.offsetPath);
+std::optional<AnalyticsUploader::StoredOffset> AnalyticsUploader::ReadOffsetFile(const std::string& path) {
+    std::ifstream in(path);
     if (!in)
-        return;
+        return std::nullopt;
     std::string text;
     std::getline(in, text);
-    uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc() && end == text.data() + text.size()) {
-        _offset = value;
+    StoredOffset stored;
+    const char* end = text.data() + text.size();
+    auto [at, error] = std::from_chars(text.data(), end, stored.offset);
+    if (error != std::errc())
+        return std::nullopt;
+    if (at != end) {
+        uint64_t inode = 0;
+        if (*at != ' ')
+            return std::nullopt;
+        auto [inodeEnd, inodeError] = std::from_chars(at + 1, end, inode);
+        if (inodeError != std::errc() || inodeEnd != end)
+            return std::nullopt;
+        stored.inode = inode;
+    }
+    return stored;
+}
+
+void AnalyticsUploader::LoadOffset() {
+    if (!std::filesystem::exists(_options.offsetPath))
+        return;
+    if (auto stored = ReadOffsetFile(_options.offsetPath)) {
+        _offset = stored->offset;
     } else {
         NB_Utils::LogWarning("analytics upload offset unreadable; delivering the log from the start");
     }
 }
 
-void AnalyticsUploader::StoreOffset(uint64_t offset) {
+void AnalyticsUploader::StoreOffset(uint64_t offset, std::optional<uint64_t> inode) {
     const std::string temp = _options.offsetPath + ".tmp";
     {
         std::ofstream out(temp, std::ios::trunc);
-        out << offset << '\n';
+        out << offset;
+        if (inode)
+            out << ' ' << *inode;
+        out << '\n';
         if (!out) {
             NB_Utils::LogError("cannot write " + temp);
             return;
@@ -87,6 +109,21 @@ void AnalyticsUploader::StoreOffset(uint64_t offset) {
     std::filesystem::rename(temp, _options.offsetPath, ec);
     if (ec)
         NB_Utils::LogError("cannot replace " + _options.offsetPath + ": " + ec.message());
+}
+
+bool AnalyticsUploader::Rebase(uint64_t cut, uint64_t copyInode, const std::function<bool()>& replace) {
+    std::lock_guard file(_fileMutex);
+    std::unique_lock lock(_mutex);
+    _delivered.wait(lock, [this] { return _loaded; });  // the stored offset, not the start's 0
+    const uint64_t moved = _offset > cut ? _offset - cut : 0;
+    StoreOffset(moved, copyInode);
+    if (!replace()) {
+        StoreOffset(_offset);
+        return false;
+    }
+    _offset = moved;
+    _cutTotal += cut;
+    return true;
 }
 
 std::chrono::milliseconds AnalyticsUploader::Backoff(int failures) {
@@ -101,7 +138,14 @@ std::chrono::milliseconds AnalyticsUploader::Backoff(int failures) {
 }
 
 AnalyticsUploader::Outcome AnalyticsUploader::DeliverOne() {
-    uint64_t offset = DeliveredOffset();
+    std::unique_lock file(_fileMutex);
+    uint64_t offset = 0;
+    uint64_t cutAtRead = 0;
+    {
+        std::lock_guard lock(_mutex);
+        offset = _offset;
+        cutAtRead = _cutTotal;
+    }
     std::error_code ec;
     uint64_t size =
         std::filesystem::exists(_options.logPath, ec) ? std::filesystem::file_size(_options.logPath, ec) : 0;
@@ -143,14 +187,15 @@ AnalyticsUploader::Outcome AnalyticsUploader::DeliverOne() {
             if (offset + batch.size() >= size && batch.size() < kMaxLineBytes)
                 return Outcome::Idle;  // line still being written
             NB_Utils::LogError("analytics log holds an overlong line; skipped");
-            StoreOffset(offset + batch.size());
             std::lock_guard lock(_mutex);
             _offset = offset + batch.size();
+            StoreOffset(_offset);
             _delivered.notify_all();
             return Outcome::Progress;
         }
     }
     batch.resize(cut + 1);
+    file.unlock();  // a rotation may run while the batch travels
 
     HttpRequest request;
     request.method = "POST";
@@ -185,10 +230,13 @@ AnalyticsUploader::Outcome AnalyticsUploader::DeliverOne() {
         NB_Utils::LogError("analytics collector refused a batch of " + std::to_string(batch.size()) +
                            " bytes (HTTP " + std::to_string(response.status) + "); skipped");
     }
-    const uint64_t next = offset + batch.size();
-    StoreOffset(next);
     std::lock_guard lock(_mutex);
-    _offset = next;
+    // Rotations since the read moved the log's front: the batch ends `cut` bytes earlier now,
+    // or before the front when they took it whole.
+    const uint64_t end = offset + batch.size();
+    const uint64_t cutSince = _cutTotal - cutAtRead;
+    _offset = end > cutSince ? end - cutSince : 0;
+    StoreOffset(_offset);
     _delivered.notify_all();
     return Outcome::Progress;
 }
@@ -196,6 +244,8 @@ AnalyticsUploader::Outcome AnalyticsUploader::DeliverOne() {
 void AnalyticsUploader::Run() {
     std::unique_lock lock(_mutex);
     LoadOffset();  // here rather than in the constructor: no file reads on the main thread
+    _loaded = true;
+    _delivered.notify_all();
     bool retryPending = false;
     std::chrono::steady_clock::time_point retryAt;
     while (!_stop) {

@@ -12,7 +12,7 @@
 
 namespace NimbrelSDK {
 
-JsonLinesWriter::JsonLinesWriter(std::string path, std::function<void(uint64_t)> afterWrite)
+JsonLinesWriter::JsonLinesWriter(std::string path, std::function<bool(uint64_t)> afterWrite)
     : _path(std::move(path)), _afterWrite(std::move(afterWrite)), _thread([this] { Run(); }) {}
 
 JsonLinesWriter::~JsonLinesWriter() {
@@ -99,8 +99,10 @@ void JsonLinesWriter::Run() {
         lock.unlock();
         uint64_t fileSize = 0;
         bool ok = WriteBatch(data, &fileSize);
-        if (ok && _afterWrite)
-            _afterWrite(fileSize);
+        if (ok && _afterWrite && _afterWrite(fileSize) && _fd >= 0) {
+            ::close(_fd);
+            _fd = -1;
+        }
         lock.lock();
         _done += count;
         _written.notify_all();

@@ -16,8 +16,9 @@ namespace NimbrelSDK {
 
 class JsonLinesWriter {
 public:
-    // afterWrite runs on the writer thread with the file's size after each batch.
-    explicit JsonLinesWriter(std::string path, std::function<void(uint64_t fileSize)> afterWrite = nullptr);
+    // afterWrite runs on the writer thread with the file's size after each
+    // batch; it returns true when it replaced the file (the next batch opens it again).
+    explicit JsonLinesWriter(std::string path, std::function<bool(uint64_t fileSize)> afterWrite = nullptr);
     // Writes what is queued, then stops.
     ~JsonLinesWriter();
     JsonLinesWriter(const JsonLinesWriter&) = delete;
@@ -34,7 +35,7 @@ private:
     bool WriteBatch(const std::string& data, uint64_t* fileSize);
 
     std::string _path;
-    std::function<void(uint64_t)> _afterWrite;
+    std::function<bool(uint64_t)> _afterWrite;
     std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _written;

@@ -1,5 +1,6 @@
 #include "sdk/services/LocalAnalyticsService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -11,6 +12,7 @@
 #include "sdk/NB_Utils.h"
 #include "sdk/services/HttpClient.h"
 #include "sdk/services/JsonLinesWriter.h"
+#include "sdk/services/LogRotation.h"
 #include "sdk/services/SystemClock.h"
 
 namespace NimbrelSDK {
@@ -58,6 +60,11 @@ LocalAnalyticsService::LocalAnalyticsService(Options options) : _options(std::mo
         _options.nowMs = SystemNowMs;
     if (!_options.enabled || _options.dataDir.empty())
         return;
+    // Before the uploader's thread reads the log and its offset.
+    LogRotation::Recover(EventsPath(), [this]() -> std::optional<uint64_t> {
+        auto stored = AnalyticsUploader::ReadOffsetFile(OffsetPath());
+        return stored ? stored->inode : std::nullopt;
+    });
     if (!_options.uploadUrl.empty()) {
         if (auto url = HttpClient::ParseUrl(_options.uploadUrl)) {
             if (url->scheme == "http" && !url->IsLoopback()) {
@@ -66,17 +73,43 @@ LocalAnalyticsService::LocalAnalyticsService(Options options) : _options(std::mo
             AnalyticsUploader::Options upload = _options.upload;
             upload.url = _options.uploadUrl;
             upload.logPath = EventsPath();
-            upload.offsetPath = _options.dataDir + "/analytics/events.offset";
+            upload.offsetPath = OffsetPath();
             _uploader = std::make_unique<AnalyticsUploader>(std::move(upload));
         } else {
             NB_Utils::LogError("analytics_url is not an http(s) URL; events stay on the device");
         }
     }
-    AnalyticsUploader* uploader = _uploader.get();
-    _writer = std::make_unique<JsonLinesWriter>(EventsPath(), [uploader](uint64_t) {
-        if (uploader)
-            uploader->Notify();
+    _writer = std::make_unique<JsonLinesWriter>(EventsPath(), [this](uint64_t size) {
+        const bool replaced = RotateIfFull(size);
+        if (_uploader)
+            _uploader->Notify();
+        return replaced;
     });
+}
+
+bool LocalAnalyticsService::RotateIfFull(uint64_t size) {
+    if (_options.maxLogBytes == 0 || size <= _options.maxLogBytes)
+        return false;
+    const std::string path = EventsPath();
+    const uint64_t delivered = _uploader ? std::min(_uploader->DeliveredOffset(), size) : 0;
+    const uint64_t keep = _options.maxLogBytes / 2;
+    uint64_t cut = delivered;
+    if (size - cut > keep)
+        cut = LogRotation::NextLineStart(path, size - keep);
+    if (cut == 0)
+        return false;
+    std::optional<uint64_t> copy = LogRotation::CopyTail(path, cut);
+    if (!copy)
+        return false;
+    const bool replaced = _uploader
+                              ? _uploader->Rebase(cut, *copy, [&] { return LogRotation::Replace(path); })
+                              : LogRotation::Replace(path);
+    if (replaced && cut > delivered) {
+        NB_Utils::LogWarning("analytics log passed " + std::to_string(_options.maxLogBytes) +
+                             " bytes; its oldest " + std::to_string(cut - delivered) + " bytes" +
+                             (_uploader ? " not yet delivered" : "") + " were dropped");
+    }
+    return replaced;
 }
 
 LocalAnalyticsService::~LocalAnalyticsService() {
@@ -86,6 +119,10 @@ LocalAnalyticsService::~LocalAnalyticsService() {
 
 std::string LocalAnalyticsService::EventsPath() const {
     return _options.dataDir + "/analytics/events.jsonl";
+}
+
+std::string LocalAnalyticsService::OffsetPath() const {
+    return _options.dataDir + "/analytics/events.offset";
 }
 
 void LocalAnalyticsService::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {

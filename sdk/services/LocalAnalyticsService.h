@@ -3,7 +3,10 @@
 //   {"t": <unix ms>, "session": "<id>", "name": "...", "params": {...}}
 // (outside tools read this layout). A gap longer than the session timeout
 // between events starts a new session id. With a collector URL the log is
-// also delivered by an AnalyticsUploader.
+// also delivered by an AnalyticsUploader. Past its size limit the log is
+// rotated: what was delivered goes, and when the undelivered part alone is
+// over half the limit (no collector, or one out of reach for long) the oldest
+// lines go too, so the newest half-limit of events stays.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +28,9 @@ public:
         std::string dataDir;  // empty: events are not kept (logged once)
         bool enabled = true;  // false: the dependency check answers disabled and nothing is written
         std::string uploadUrl;
-        AnalyticsUploader::Options upload;  // url and paths are filled in
-        std::function<int64_t()> nowMs;     // unix ms; default: the system clock
+        AnalyticsUploader::Options upload;       // url and paths are filled in
+        std::function<int64_t()> nowMs;          // unix ms; default: the system clock
+        uint64_t maxLogBytes = 2 * 1024 * 1024;  // about 40 hours of play; 0: never rotated
     };
 
     static Options OptionsFromSettings(const NB_Settings& settings, const std::string& dataDir);
@@ -44,9 +48,13 @@ public:
     const std::string& SessionId() const { return _sessionId; }
     double SessionTimeoutSeconds() const { return static_cast<double>(_sessionTimeoutMs) / 1000.0; }
     std::string EventsPath() const;
+    std::string OffsetPath() const;  // the uploader's delivered offset
     AnalyticsUploader* Uploader() { return _uploader.get(); }
 
 private:
+    // On the writer's thread after an append left the log at `size` bytes; true when it was replaced.
+    bool RotateIfFull(uint64_t size);
+
     Options _options;
     int64_t _sessionTimeoutMs = 30 * 60 * 1000;
     int64_t _lastEventMs = 0;

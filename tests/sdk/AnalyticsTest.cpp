@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <fstream>
@@ -263,6 +265,128 @@ TEST_F(AnalyticsTest, ARefusedBatchIsSkippedSoLaterEventsStillGo) {
     ASSERT_TRUE(service.Uploader()->WaitForDelivered(size, std::chrono::seconds(60)));
     EXPECT_NE(collector.Accepted().find("\"accepted\""), std::string::npos);
     EXPECT_EQ(collector.Accepted().find("\"refused\""), std::string::npos);
+}
+
+// Past its limit the log keeps what the collector has not taken; with no
+// collector, or one out of reach, the newest lines. Whatever the timing of
+// deliveries against rotations, no line is delivered twice or out of order,
+// none is skipped unless a rotation dropped it (and said so), and the log
+// only ever holds whole lines.
+TEST_F(AnalyticsTest, TheLogIsRotatedPastItsLimitAndNothingDeliveredTwiceOrSkipped) {
+    enum class Collects { None, InStep, Racing, Down };
+    struct Case {
+        const char* name;
+        Collects collects;
+    };
+    const Case cases[] = {{"no collector", Collects::None},
+                          {"collector keeping up", Collects::InStep},
+                          {"collector racing the writer", Collects::Racing},
+                          {"collector down", Collects::Down}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(DataDir() / "analytics");
+        Collector collector;
+        auto o = Options();
+        o.maxLogBytes = 2000;
+        if (c.collects != Collects::None)
+            o.uploadUrl = collector.Url();
+        if (c.collects == Collects::Down)
+            collector.Set(1'000'000, 200);
+        const int dropsBefore = Log().Count(Level::Warning, "bytes were dropped") +
+                                Log().Count(Level::Warning, "not yet delivered were dropped");
+        LocalAnalyticsService service(o);
+        std::vector<std::string> sent;
+        for (int i = 0; i < 120; ++i) {
+            sent.push_back("e" + std::to_string(i));
+            service.LogEvent(sent.back(), {{"pad", std::string(40, 'x')}});
+            if (i % 7 != 0)
+                continue;
+            service.Flush();  // batches of different sizes
+            if (c.collects == Collects::InStep) {
+                ASSERT_TRUE(service.Uploader()->WaitForDelivered(std::filesystem::file_size(EventsPath()),
+                                                                 std::chrono::seconds(60)));
+            }
+        }
+        service.Flush();
+        const bool dropped = Log().Count(Level::Warning, "bytes were dropped") +
+                                 Log().Count(Level::Warning, "not yet delivered were dropped") >
+                             dropsBefore;
+        EXPECT_LE(std::filesystem::file_size(EventsPath()), 2000u);
+        EXPECT_FALSE(std::filesystem::exists(EventsPath().string() + ".tmp"));
+        std::vector<std::string> kept;
+        for (const auto& line : ReadLines(EventsPath()))
+            kept.push_back(line["name"]);
+        // The newest lines, none missing between them.
+        EXPECT_TRUE(std::equal(kept.rbegin(), kept.rend(), sent.rbegin()));
+        if (c.collects == Collects::None) {
+            EXPECT_TRUE(dropped);
+            EXPECT_FALSE(kept.empty());
+            continue;
+        }
+        collector.Set(0, 200);
+        service.Uploader()->Notify();
+        ASSERT_TRUE(service.Uploader()->WaitForDelivered(std::filesystem::file_size(EventsPath()),
+                                                         std::chrono::seconds(60)));
+        std::vector<int> delivered;
+        std::istringstream accepted(collector.Accepted());
+        for (std::string line; std::getline(accepted, line);)
+            delivered.push_back(std::stoi(nlohmann::json::parse(line)["name"].get<std::string>().substr(1)));
+        EXPECT_TRUE(std::is_sorted(delivered.begin(), delivered.end()) &&
+                    std::adjacent_find(delivered.begin(), delivered.end()) == delivered.end());
+        // What the log kept reaches the collector, after whatever went before.
+        ASSERT_GE(delivered.size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ("e" + std::to_string(delivered[delivered.size() - kept.size() + i]), kept[i]);
+        if (!dropped) {
+            EXPECT_EQ(delivered.size(), sent.size());
+        }
+        if (c.collects == Collects::InStep) {
+            EXPECT_FALSE(dropped);
+        }
+        if (c.collects == Collects::Down) {
+            EXPECT_TRUE(dropped);
+        }
+    }
+}
+
+// A stop between the steps of a rotation: the copy is put in place only when
+// the delivered offset was already moved for it, so the collector neither
+// misses lines nor gets them twice.
+TEST_F(AnalyticsTest, AnInterruptedRotationLeavesOneWholeLog) {
+    struct Case {
+        const char* name;
+        bool offsetForCopy;  // stopped after the offset was stored for the copy
+        const char* log;     // after the next start
+        const char* delivered;
+    };
+    const Case cases[] = {
+        {"stopped before the offset moved", false, "{\"a\":1}\n{\"b\":2}\n{\"c\":3}\n", "{\"c\":3}\n"},
+        {"stopped before the rename", true, "{\"c\":3}\n", "{\"c\":3}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = DataDir() / "analytics";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::ofstream(EventsPath()) << "{\"a\":1}\n{\"b\":2}\n{\"c\":3}\n";
+        const std::string copy = EventsPath().string() + ".tmp";
+        std::ofstream(copy) << "{\"c\":3}\n";
+        struct stat st {};
+        ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+        // Two lines of sixteen bytes were delivered before the stop.
+        std::ofstream(dir / "events.offset")
+            << (c.offsetForCopy ? "0 " + std::to_string(st.st_ino) : std::string("16")) << "\n";
+
+        Collector collector;
+        auto o = Options();
+        o.uploadUrl = collector.Url();
+        LocalAnalyticsService service(o);
+        EXPECT_EQ(ReadAll(EventsPath()), c.log);
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        ASSERT_TRUE(service.Uploader()->WaitForDelivered(std::filesystem::file_size(EventsPath()),
+                                                         std::chrono::seconds(60)));
+        EXPECT_EQ(collector.Accepted(), c.delivered);
+    }
 }
 
 class AttributionTest : public sdktest::SdkTest {};
