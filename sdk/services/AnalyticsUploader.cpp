@@ -206,7 +206,7 @@ AnalyticsUploader::Outcome AnalyticsUploader::DeliverOne() {
     request.readTimeoutSeconds = _options.readTimeoutSeconds;
     request.totalTimeoutSeconds = _options.totalTimeoutSeconds;
     request.maxResponseBytes = 64 * 1024;
-    HttpResponse response = HttpClient::Send(request, &_cancel, [this](httplib::Client* client) {
+    HttpResponse response = HttpClient::Send(request, &_cancel, [this](httplib::ClientImpl* client) {
         std::lock_guard lock(_mutex);
         _current = client;
         if (client && _stop)

@@ -18,7 +18,7 @@
 #include <thread>
 
 namespace httplib {
-class Client;
+class ClientImpl;
 }
 
 namespace NimbrelSDK {
@@ -83,7 +83,7 @@ private:
     bool _dirty = true;    // look at the log once at start: earlier runs may have left lines
     bool _stop = false;
     std::atomic<bool> _cancel{false};
-    httplib::Client* _current = nullptr;  // guarded by _mutex
+    httplib::ClientImpl* _current = nullptr;  // guarded by _mutex
     std::thread _thread;
 };
 

@@ -1,16 +1,19 @@
 #include "sdk/services/HttpClient.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <thread>
 
 #include "engine/core/MainThread.h"
 #include "sdk/NB_Utils.h"
-#include "sdk/services/SocketBytes.h"
 #include "sdk/services/WorkerThread.h"
 
 namespace NimbrelSDK {
@@ -25,59 +28,63 @@ std::chrono::microseconds Micros(double seconds) {
     return std::chrono::microseconds(static_cast<int64_t>(std::clamp(seconds, 0.0, 86400.0) * 1e6));
 }
 
-// Watches one exchange from a second thread: the library reads the response
-// head without limits, so past the deadline, or once more bytes arrived
-// before the head ended than a head may have, the connection is shut.
+// Watches one exchange. The library reads the response head without limits,
+// so the bytes it takes from the connection are counted as it reads them
+// (CountReceived): past what a head may hold before the head has ended, the
+// read fails. A second thread ends the exchange at the deadline, however the
+// server trickles.
 class ExchangeGuard {
 public:
     enum class Verdict { Running, TimedOut, HeadTooLarge };
 
-    ExchangeGuard(httplib::Client& client, std::chrono::steady_clock::time_point deadline, uint64_t maxHead)
-        : _client(client), _deadline(deadline), _maxHead(maxHead), _thread([this] { Run(); }) {}
-    ~ExchangeGuard() {
+    ExchangeGuard(std::chrono::steady_clock::time_point deadline, uint64_t maxHead)
+        : _deadline(deadline), _maxHead(maxHead) {}
+    ~ExchangeGuard() { Finish(); }
+    // Watches `client` from now until Finish (which must come before the client goes).
+    void Start(httplib::ClientImpl& client) {
+        _thread = std::thread([this, &client] { Run(client); });
+    }
+    void Finish() {
         {
             std::lock_guard lock(_mutex);
             _finished = true;
         }
         _wake.notify_all();
-        _thread.join();
+        if (_thread.joinable())
+            _thread.join();
     }
-    void SetSocket(int fd) { _fd = fd; }
     // Called once the head is in: from then on the body limits hold.
     void HeadDone() { _headDone = true; }
+    // `bytes` more came off the connection; false once they take the head past
+    // its limit, and the exchange is then ended.
+    bool CountReceived(uint64_t bytes) {
+        const uint64_t total = _received += bytes;
+        if (_headDone || total <= _maxHead)
+            return true;
+        {
+            std::lock_guard lock(_mutex);
+            _verdict = Verdict::HeadTooLarge;
+        }
+        _wake.notify_all();
+        return false;
+    }
     Verdict Result() const { return _verdict; }
 
 private:
-    void Run() {
+    void Run(httplib::ClientImpl& client) {
         std::unique_lock lock(_mutex);
-        while (!_finished) {
-            // A short poll while the head arrives (it may come at loopback speed), then the deadline.
-            if (_headDone) {
-                _wake.wait_until(lock, _deadline);
-            } else {
-                _wake.wait_for(lock, std::chrono::milliseconds(1));
-            }
-            if (_finished)
-                break;
-            if (std::chrono::steady_clock::now() >= _deadline) {
-                Stop(Verdict::TimedOut);
-                break;
-            }
-            if (!_headDone && SocketBytesReceived(_fd) > _maxHead) {
-                Stop(Verdict::HeadTooLarge);
-                break;
-            }
-        }
-    }
-    void Stop(Verdict verdict) {
-        _verdict = verdict;
-        _client.stop();
+        const bool ended =
+            _wake.wait_until(lock, _deadline, [this] { return _finished || _verdict != Verdict::Running; });
+        if (_finished)
+            return;
+        if (!ended)
+            _verdict = Verdict::TimedOut;
+        client.stop();
     }
 
-    httplib::Client& _client;
     const std::chrono::steady_clock::time_point _deadline;
     const uint64_t _maxHead;
-    std::atomic<int> _fd{-1};
+    std::atomic<uint64_t> _received{0};
     std::atomic<bool> _headDone{false};
     std::atomic<Verdict> _verdict{Verdict::Running};
     std::mutex _mutex;
@@ -86,11 +93,123 @@ private:
     std::thread _thread;
 };
 
+// The connection as the library reads it over plain HTTP, each read counted
+// by the guard. Timeouts as the library's own stream has them.
+class CountedStream : public httplib::Stream {
+public:
+    CountedStream(int fd, int readTimeoutMs, int writeTimeoutMs, ExchangeGuard& guard)
+        : _fd(fd), _readTimeoutMs(readTimeoutMs), _writeTimeoutMs(writeTimeoutMs), _guard(guard) {}
+
+    bool is_readable() const override { return _bufferAt < _buffered || Wait(POLLIN, _readTimeoutMs); }
+    bool is_writable() const override { return Wait(POLLOUT, _writeTimeoutMs); }
+    ssize_t read(char* ptr, size_t size) override {
+        if (_bufferAt == _buffered) {
+            if (!Wait(POLLIN, _readTimeoutMs))
+                return -1;
+            ssize_t got;
+            do {
+                got = ::recv(_fd, _buffer, sizeof _buffer, 0);
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0)
+                return got;
+            if (!_guard.CountReceived(static_cast<uint64_t>(got)))
+                return -1;
+            _bufferAt = 0;
+            _buffered = static_cast<size_t>(got);
+        }
+        const size_t n = std::min(size, _buffered - _bufferAt);
+        std::memcpy(ptr, _buffer + _bufferAt, n);
+        _bufferAt += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!is_writable())
+            return -1;
+        ssize_t sent;
+        do {
+            sent = ::send(_fd, ptr, size, MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        return sent;
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        Address(::getpeername, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        Address(::getsockname, ip, port);
+    }
+    socket_t socket() const override { return _fd; }
+
+private:
+    bool Wait(short events, int timeoutMs) const {
+        pollfd p{_fd, events, 0};
+        int ready;
+        do {
+            ready = ::poll(&p, 1, timeoutMs);
+        } while (ready < 0 && errno == EINTR);
+        return ready > 0;
+    }
+    void Address(int (*query)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (query(_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (address.ss_family == AF_INET) {
+            const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+            ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+            port = ntohs(v4.sin_port);
+        } else if (address.ss_family == AF_INET6) {
+            const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+            ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+            port = ntohs(v6.sin6_port);
+        }
+        ip = text;
+    }
+
+    const int _fd;
+    const int _readTimeoutMs;
+    const int _writeTimeoutMs;
+    ExchangeGuard& _guard;
+    char _buffer[4096];
+    size_t _bufferAt = 0;
+    size_t _buffered = 0;
+};
+
+int TimeoutMs(time_t seconds, time_t micros) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{seconds} * 1000 + micros / 1000, 0, 86'400'000));
+}
+
+// Plain HTTP with every read of the response counted.
+class CountedClient : public httplib::ClientImpl {
+public:
+    CountedClient(const std::string& host, int port, ExchangeGuard& guard)
+        : httplib::ClientImpl(host, port), _guard(guard) {}
+
+private:
+    bool process_socket(const Socket& socket, std::function<bool(httplib::Stream&)> callback) override {
+        CountedStream stream(socket.sock, TimeoutMs(read_timeout_sec_, read_timeout_usec_),
+                             TimeoutMs(write_timeout_sec_, write_timeout_usec_), _guard);
+        return callback(stream);
+    }
+
+    ExchangeGuard& _guard;
+};
+
+// Over TLS the library reads through OpenSSL: every record header received
+// tells the record's size, so the same count holds (the guard ends the exchange).
+void CountTlsRecord(int writing, int, int contentType, const void* buf, size_t len, SSL*, void* guard) {
+    if (writing || contentType != SSL3_RT_HEADER || len < 5 || !guard)
+        return;
+    const auto* header = static_cast<const unsigned char*>(buf);
+    static_cast<ExchangeGuard*>(guard)->CountReceived(5u +
+                                                      (static_cast<unsigned>(header[3]) << 8 | header[4]));
+}
+
 }  // namespace
 
 struct HttpClient::Shared {
     std::mutex mutex;
-    httplib::Client* current = nullptr;
+    httplib::ClientImpl* current = nullptr;
     std::atomic<bool> cancel{false};
 };
 
@@ -189,7 +308,7 @@ std::optional<ParsedUrl> HttpClient::ParseUrl(const std::string& url) {
 }
 
 HttpResponse HttpClient::Send(const HttpRequest& request, const std::atomic<bool>* cancel,
-                              std::function<void(httplib::Client*)> onClient) {
+                              std::function<void(httplib::ClientImpl*)> onClient) {
     HttpResponse out;
     auto fail = [&](HttpResponse::Error error, std::string text) {
         out.error = error;
@@ -205,7 +324,22 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::atomic<bool
     if (cancel && cancel->load())
         return fail(HttpResponse::Error::Canceled, "canceled");
 
-    httplib::Client client(url->SchemeHostPort());
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + Micros(request.totalTimeoutSeconds);
+    auto overDeadline = [&] { return std::chrono::steady_clock::now() > deadline; };
+    ExchangeGuard guard(deadline, request.maxHeaderBytes);
+    std::unique_ptr<httplib::ClientImpl> owned;
+    if (url->scheme == "https") {
+        auto tls = std::make_unique<httplib::SSLClient>(url->host, url->port);
+        if (tls->is_valid()) {
+            SSL_CTX_set_msg_callback(tls->ssl_context(), CountTlsRecord);
+            SSL_CTX_set_msg_callback_arg(tls->ssl_context(), &guard);
+        }
+        owned = std::move(tls);
+    } else {
+        owned = std::make_unique<CountedClient>(url->host, url->port, guard);
+    }
+    httplib::ClientImpl& client = *owned;
     if (!client.is_valid())
         return fail(HttpResponse::Error::Tls, "client could not be set up");
     client.set_connection_timeout(Micros(request.connectTimeoutSeconds));
@@ -216,11 +350,6 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::atomic<bool
     if (url->scheme == "https")
         client.enable_server_certificate_verification(true);
 
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + Micros(request.totalTimeoutSeconds);
-    auto overDeadline = [&] { return std::chrono::steady_clock::now() > deadline; };
-    ExchangeGuard guard(client, deadline, request.maxHeaderBytes);
-    client.set_socket_options([&guard](int fd) { guard.SetSocket(fd); });
     bool tooLarge = false;
     std::string headProblem;
     // The head as parsed; checked once it is in, and again at the end, since
@@ -289,7 +418,9 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::atomic<bool
 
     if (onClient)
         onClient(&client);
+    guard.Start(client);
     httplib::Result result = client.send(req);
+    guard.Finish();
     if (onClient)
         onClient(nullptr);
     const bool pastReadTimeout =
@@ -364,7 +495,7 @@ void HttpClient::SendAsync(HttpRequest request, std::function<void(HttpResponse)
         std::shared_ptr<Shared> shared = weak.lock();
         if (!shared)
             return;
-        HttpResponse response = Send(request, &shared->cancel, [&shared](httplib::Client* client) {
+        HttpResponse response = Send(request, &shared->cancel, [&shared](httplib::ClientImpl* client) {
             std::lock_guard lock(shared->mutex);
             shared->current = client;
         });

@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace httplib {
-class Client;
+class ClientImpl;
 }
 
 namespace NimbrelSDK {
@@ -75,7 +75,7 @@ public:
     // Blocks the calling thread (callers already on a worker). `cancel`, when
     // given, aborts the request as soon as it is seen set.
     static HttpResponse Send(const HttpRequest& request, const std::atomic<bool>* cancel = nullptr,
-                             std::function<void(httplib::Client*)> onClient = nullptr);
+                             std::function<void(httplib::ClientImpl*)> onClient = nullptr);
 
     // Runs on the worker; `done` runs on the main thread (engine::MainThread).
     void SendAsync(HttpRequest request, std::function<void(HttpResponse)> done);
