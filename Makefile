@@ -1,6 +1,10 @@
 # The two commands of the README. Both install what is missing first.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# CI keeps line tables only: full debug info makes every compile two thirds slower, and a
+# failing run's backtrace needs no more.
+CI_FLAGS = $(if $(filter true,$(CI)),-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG",)
 
 .PHONY: run test setup build
 
@@ -8,7 +12,7 @@ setup:
 	@./scripts/install-deps.sh
 
 build: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CI_FLAGS) > /dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build

@@ -25,8 +25,8 @@ public:
         std::string dataDir;   // empty: a fresh temporary folder, removed with the driver
         uint64_t seed = 1;
         float dt = 1.0f / 60.0f;
-        int width = 540;
-        int height = 960;
+        int width = 270;
+        int height = 480;
     };
 
     explicit GameDriver(Options options);

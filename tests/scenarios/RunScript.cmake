@@ -19,8 +19,10 @@ string(JSON remote ERROR_VARIABLE no_remote GET "${script_json}" remoteConfig)
 if(NOT no_remote)
   list(APPEND scene_args --remote-config ${CMAKE_CURRENT_LIST_DIR}/${remote})
 endif()
+# A small phone's window: the layout is in canvas units either way, and the software renderer's
+# cost grows with the pixels.
 execute_process(
-  COMMAND ${EMULATOR} ${BIN} --headless --data-dir ${OUT}/data ${scene_args} --script ${SCRIPT} --screenshots ${OUT}/shots
+  COMMAND ${EMULATOR} ${BIN} --headless --window 270x480 --data-dir ${OUT}/data ${scene_args} --script ${SCRIPT} --screenshots ${OUT}/shots
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "script ${SCRIPT} failed with status ${status}")

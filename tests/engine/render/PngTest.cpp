@@ -150,8 +150,8 @@ TEST(HeadlessScreenshot, CapturesTheDrawnFrame) {
         const uint8_t* p = &shot->rgba[(static_cast<size_t>(y) * shot->width + x) * 4];
         return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_EQ(at(10, 480), (std::array<int, 4>{255, 0, 0, 255}));
-    EXPECT_EQ(at(options.width - 10, 480), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(at(10, options.height / 2), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(at(options.width - 10, options.height / 2), (std::array<int, 4>{0, 0, 255, 255}));
     EXPECT_EQ(at(options.width / 2 - 2, 5), (std::array<int, 4>{255, 0, 0, 255}));
     EXPECT_EQ(at(options.width / 2 + 2, options.height - 5), (std::array<int, 4>{0, 0, 255, 255}));
     fs::remove_all(dir);
