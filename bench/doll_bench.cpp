@@ -30,7 +30,7 @@ struct DollStage {
     explicit DollStage(int dolls, bool sameOutfit = true) {
         engine::RegisterEngineTypes();
         GameBoot::RegisterTypes();
-        engine::Resources::SetCurrent(&resources);
+        engine::RunContext::Current().resources = &resources;
         scene.SetCanvasSize({1080, 1920});
         // The previews are resident from the start; only what the dolls add is counted.
         DataCenter::Instance()->EnsureLoaded();
@@ -52,7 +52,7 @@ struct DollStage {
     ~DollStage() {
         // The catalogue holds previews on this stage's device; it goes before the device does.
         GameBoot::ResetForTesting();
-        engine::Resources::SetCurrent(nullptr);
+        engine::RunContext::Current().resources = nullptr;
     }
     void Frame() {
         scene.Update(kDt);

@@ -42,7 +42,7 @@ struct RecordedGallery {
     RecordedGallery() {
         RegisterEngineTypes();
         RegisterSampleTypes();
-        Resources::SetCurrent(&resources);
+        RunContext::Current().resources = &resources;
         Random::Engine().Seed(1);
         scene.SetCanvasSize(kCanvas);
         std::unique_ptr<Node> root = Prefab::Instantiate("WidgetGallery");
@@ -52,7 +52,7 @@ struct RecordedGallery {
     }
     ~RecordedGallery() {
         TweenManager::Instance().KillAll();
-        Resources::SetCurrent(nullptr);
+        RunContext::Current().resources = nullptr;
     }
     void Frame() {
         TweenManager::Instance().Update(kDt, kDt);

@@ -69,7 +69,7 @@ struct PhotoGame {
         RegisterGameTypes();
         GameBoot::ResetForTesting();
         platform.productName = "Doll Atelier";
-        engine::Platform::SetCurrent(&platform);
+        engine::RunContext::Current().platform = &platform;
         engine::GameDriver::Options options;
         options.scene = "Main";
         options.width = 1080;
@@ -87,7 +87,7 @@ struct PhotoGame {
     }
     ~PhotoGame() {
         driver.reset();
-        engine::Platform::SetCurrent(nullptr);
+        engine::RunContext::Current().platform = nullptr;
         engine::SetLogSink(nullptr);
     }
     engine::FakePlatform platform;

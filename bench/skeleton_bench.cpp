@@ -110,7 +110,7 @@ struct DollScene {
     std::vector<SkeletonGraphic*> layers;
 
     DollScene() {
-        Resources::SetCurrent(&resources);
+        RunContext::Current().resources = &resources;
         for (int layer = 0; layer < kLayers; ++layer) {
             auto* g = scene.Root()->Add<SkeletonGraphic>("Layer" + std::to_string(layer));
             g->SetSkeletonDataPath("Doll/Layer" + std::to_string(layer));
@@ -122,7 +122,7 @@ struct DollScene {
         Draw();  // load the sprites before measuring
     }
     ~DollScene() {
-        Resources::SetCurrent(nullptr);
+        RunContext::Current().resources = nullptr;
         SkeletonData::ClearCache();
     }
     void Draw() {

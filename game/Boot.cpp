@@ -43,7 +43,6 @@ int Boot(engine::AppConfig config) {
         NimbrelSDK::NB_Settings settings = NimbrelSDK::NB_Settings::Load(assets);
         config.productName = settings.productName;
         config.packageId = settings.packageId;
-        NimbrelSDK::NB_Settings::SetCurrent(std::move(settings));
     }
     RegisterGameTypes();
     engine::App app(config);

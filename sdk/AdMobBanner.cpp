@@ -11,11 +11,12 @@
 namespace NimbrelSDK {
 
 AdMobBanner::AdMobBanner() {
-    const auto& raw = NB_Settings::Current().raw;
+    const NB_Settings settings = NB_Settings::Load(engine::RunContext::Current().resources);
+    const auto& raw = settings.raw;
     auto position = raw.find("banner_position");
     if (position != raw.end() && position->is_string() && position->get<std::string>() == "top")
         _bannerPosition = BANNER_POSITION::TOP;
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     _random.Seed((app ? app->Config().seed : 1) ^ 0x9e3779b97f4a7c15ULL);
 }
 

@@ -71,7 +71,7 @@ void FirebaseManager::SetClock(std::function<double()> clock) {
 double FirebaseManager::Now() {
     if (_clock)
         return _clock();
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     return app ? app->GetTime().time : 0.0;
 }
 
@@ -85,7 +85,7 @@ void FirebaseManager::ResetForTesting() {
 }
 
 void FirebaseManager::LoadDefinitions() {
-    engine::Resources* resources = engine::Resources::Current();
+    engine::Resources* resources = engine::RunContext::Current().resources;
     _remoteConfigData = resources ? NB_RemoteConfig::Load(*resources) : std::nullopt;
     if (!_remoteConfigData)
         NB_Utils::LogWarning("Remote Config not set");
@@ -218,7 +218,7 @@ void FirebaseManager::CopyRemoteValues() {
         NB_Utils::LogWarning("Remote Config not set");
         return;
     }
-    engine::Prefs* prefs = engine::Prefs::Current();
+    engine::Prefs* prefs = engine::RunContext::Current().prefs;
     if (!prefs) {
         NB_Utils::LogError("no preference store; remote values not copied");
         return;

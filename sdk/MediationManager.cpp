@@ -19,7 +19,7 @@ MediationManager::MediationManager()
     : _interAd(std::make_unique<Interstitials>()),
       _rewardAd(std::make_unique<Rewarded>()),
       _bannerAd(std::make_unique<Banner>()) {
-    const NB_Settings& settings = NB_Settings::Current();
+    const NB_Settings settings = NB_Settings::Load(engine::RunContext::Current().resources);
     APP_KEY = settings.APP_KEY;
     auto position = settings.raw.find("banner_position");
     if (position != settings.raw.end() && position->is_string() && position->get<std::string>() == "top")
@@ -29,12 +29,12 @@ MediationManager::MediationManager()
 MediationManager::~MediationManager() = default;
 
 bool MediationManager::IsNewUserAOA() {
-    engine::Prefs* prefs = engine::Prefs::Current();
+    engine::Prefs* prefs = engine::RunContext::Current().prefs;
     return !prefs || NB_Utils::IntToBool(prefs->GetInt(NB_Config::IS_NEW_USER_AOA, 1));
 }
 
 void MediationManager::SetIsNewUserAOA(bool value) {
-    if (engine::Prefs* prefs = engine::Prefs::Current())
+    if (engine::Prefs* prefs = engine::RunContext::Current().prefs)
         prefs->SetInt(NB_Config::IS_NEW_USER_AOA, NB_Utils::BoolToInt(value));
 }
 
@@ -79,7 +79,7 @@ void MediationManager::Init() {
 
 void MediationManager::Start() {
     // Focus changes reach the mediation service through the App's pause notices.
-    if (engine::App* app = engine::App::Current(); app && !_focusHooked) {
+    if (engine::App* app = engine::RunContext::Current().app; app && !_focusHooked) {
         _focusHooked = true;
         std::weak_ptr<void> life = LifeToken();
         app->AddPauseListener([this, life](bool paused) {
@@ -90,7 +90,7 @@ void MediationManager::Start() {
 }
 
 void MediationManager::Update(float deltaTime) {
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     Tick(deltaTime, app ? app->GetTime().unscaledDeltaTime : deltaTime);
 }
 

@@ -19,7 +19,7 @@ std::optional<RemoteConfigData> Definition(const std::string& key) {
     std::optional<NB_RemoteConfig> asset;
     if (FirebaseManager* manager = FirebaseManager::Existing()) {
         definition = manager->GetRemoteConfigData(key);
-    } else if (engine::Resources* resources = engine::Resources::Current()) {
+    } else if (engine::Resources* resources = engine::RunContext::Current().resources) {
         asset = NB_RemoteConfig::Load(*resources);
         if (!asset)
             NB_Utils::LogWarning("Remote Config not set");
@@ -33,7 +33,7 @@ std::optional<RemoteConfigData> Definition(const std::string& key) {
 }
 
 engine::Prefs* Store() {
-    engine::Prefs* prefs = engine::Prefs::Current();
+    engine::Prefs* prefs = engine::RunContext::Current().prefs;
     if (!prefs)
         NB_Utils::LogError("no preference store; reading defaults");
     return prefs;

@@ -11,11 +11,6 @@
 namespace NimbrelSDK {
 namespace {
 
-std::optional<NB_Settings>& Loaded() {
-    static std::optional<NB_Settings> settings;
-    return settings;
-}
-
 template <typename T>
 void Read(const nlohmann::json& document, const char* key, T& out) {
     auto it = document.find(key);
@@ -99,18 +94,11 @@ NB_Settings NB_Settings::FromJson(const nlohmann::json& document) {
     return s;
 }
 
-const NB_Settings& NB_Settings::Current() {
-    auto& loaded = Loaded();
-    if (!loaded) {
-        engine::Resources* resources = engine::Resources::Current();
-        if (resources) {
-            loaded = Load(*resources);
-        } else {
-            NB_Utils::LogWarning("settings not found; using defaults");
-            loaded = NB_Settings{};
-        }
-    }
-    return *loaded;
+NB_Settings NB_Settings::Load(engine::Resources* resources) {
+    if (resources)
+        return Load(*resources);
+    NB_Utils::LogWarning("settings not found; using defaults");
+    return NB_Settings{};
 }
 
 NB_Settings NB_Settings::Load(engine::Resources& resources) {
@@ -120,14 +108,6 @@ NB_Settings NB_Settings::Load(engine::Resources& resources) {
     }
     auto document = resources.LoadJson(RESOURCE_PATH);
     return document ? FromJson(*document) : NB_Settings{};
-}
-
-void NB_Settings::SetCurrent(NB_Settings settings) {
-    Loaded() = std::move(settings);
-}
-
-void NB_Settings::Reset() {
-    Loaded().reset();
 }
 
 }  // namespace NimbrelSDK

@@ -46,13 +46,11 @@ struct NB_Settings {
     static NB_Settings FromJson(const nlohmann::json& document);
 
     // The settings in `resources` (defaults, with a warning, when the resource is missing).
+    // The layer reads them from the run context's resources where it needs them (a few
+    // reads a run), so a test's own resources give its own settings.
     static NB_Settings Load(engine::Resources& resources);
-    // The settings in use: loaded from the current Resources on first use
-    // (defaults, with a warning, when the resource is missing).
-    static const NB_Settings& Current();
-    static void SetCurrent(NB_Settings settings);
-    // Forgets the loaded settings; the next Current() loads again.
-    static void Reset();
+    // The same for a run without resources: defaults, with a warning.
+    static NB_Settings Load(engine::Resources* resources);
 };
 
 }  // namespace NimbrelSDK

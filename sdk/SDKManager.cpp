@@ -1,5 +1,6 @@
 #include "sdk/SDKManager.h"
 
+#include "engine/core/RunContext.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/NB_Settings.h"
 #include "sdk/NB_Utils.h"
@@ -9,7 +10,7 @@ namespace NimbrelSDK {
 
 // There is one scene for the whole run, so the object outlives every screen without further care.
 SDKManager::SDKManager() {
-    const NB_Settings& settings = NB_Settings::Current();
+    const NB_Settings settings = NB_Settings::Load(engine::RunContext::Current().resources);
     Services::Attribution().SetHost(settings.attributionHostPrefix, settings.attributionHost);
 }
 

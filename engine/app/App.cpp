@@ -25,7 +25,6 @@
 namespace engine {
 namespace {
 
-App* gCurrent = nullptr;
 constexpr const char* kTag = "App";
 
 std::map<std::string, App::SceneBuilder>& SceneBuilders() {
@@ -60,15 +59,15 @@ void CarryOverEarlierFolder(const std::string& folder) {
 }  // namespace
 
 Random& Random::Engine() {
-    if (gCurrent)
-        return gCurrent->Rng();
+    if (App* app = RunContext::Current().app)
+        return app->Rng();
     static Random fallback(1);
     return fallback;
 }
 
 App::App(AppConfig config)
     : _config(std::move(config)), _random(_config.seed), _hashDraws(!_config.drawHashesFile.empty()) {
-    gCurrent = this;
+    RunContext::Current().app = this;
 }
 
 App::~App() {
@@ -76,8 +75,8 @@ App::~App() {
     TweenManager::Instance().KillAll();
     _scene.reset();
     _input.reset();
-    if (Resources::Current() == _resources.get())
-        Resources::SetCurrent(nullptr);
+    if (RunContext::Current().resources == _resources.get())
+        RunContext::Current().resources = nullptr;
     _resources.reset();
     _device.reset();
     if (_renderer)
@@ -88,12 +87,8 @@ App::~App() {
     if (_sdlStarted)
         SDL_Quit();
     MainThread::Clear();
-    if (gCurrent == this)
-        gCurrent = nullptr;
-}
-
-App* App::Current() {
-    return gCurrent;
+    if (RunContext::Current().app == this)
+        RunContext::Current().app = nullptr;
 }
 
 void App::RegisterScene(const std::string& name, SceneBuilder builder) {
@@ -192,11 +187,11 @@ bool App::Init() {
     }
 
     _resources = std::make_unique<Resources>(_assetDir, _device.get());
-    Resources::SetCurrent(_resources.get());
+    RunContext::Current().resources = _resources.get();
     ApplyTextureBudget();
     _scene = std::make_unique<Scene>();
     _input = std::make_unique<InputSystem>(*_scene);
-    InputSystem::SetCurrent(_input.get());
+    RunContext::Current().input = _input.get();
     UpdateCanvas();
     LOG_INFO(kTag, "started %dx%d%s, assets '%s', data '%s', seed %llu", _screenWidth, _screenHeight,
              _config.headless ? " headless" : "", _assetDir.c_str(), _dataDir.c_str(),

@@ -18,6 +18,7 @@
 #include "engine/app/AppConfig.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunContext.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderDevice.h"
 
@@ -38,12 +39,11 @@ public:
     static constexpr float kReferenceHeight = 1920.0f;
     static constexpr double kTargetFps = 60.0;  // frame cap of windowed runs (vsync off)
 
+    // Registers itself in the run context (RunContext::Current().app); Init adds its resources and input.
     explicit App(AppConfig config);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
-
-    static App* Current();
 
     // Opens SDL, the window or offscreen target, the device, audio and resources. False on failure (logged).
     bool Init();

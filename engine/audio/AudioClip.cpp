@@ -25,7 +25,7 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }  // namespace
 
 AudioClipPtr AudioClip::Load(std::string_view path, Kind kind) {
-    Resources* resources = Resources::Current();
+    Resources* resources = RunContext::Current().resources;
     std::string rel = Resources::NormalizePath(path);
     if (!resources) {
         LOG_ERROR(kTag, "clip '%s' cannot load: no resources", rel.c_str());

@@ -129,7 +129,7 @@ double AudioSystem::Now() {
     State& s = S();
     if (s.clock)
         return s.clock();
-    if (App* app = App::Current())
+    if (App* app = RunContext::Current().app)
         return app->GetTime().realtimeSinceStartup;
     return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());

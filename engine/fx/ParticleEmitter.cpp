@@ -191,7 +191,7 @@ const Sprite* ParticleEmitter::CurrentSprite(DrawContext& context) {
     if (!_spritePath.empty()) {
         if (!_spriteResolved) {
             _spriteResolved = true;
-            Resources* resources = Resources::Current();
+            Resources* resources = RunContext::Current().resources;
             _sprite = resources ? resources->LoadSprite(_spritePath) : nullptr;
         }
         if (_sprite)

@@ -8,10 +8,6 @@
 #include "engine/scene/Scene.h"
 
 namespace engine {
-namespace {
-InputSystem* gCurrent = nullptr;
-}
-
 InputSystem::InputSystem(Scene& scene) : _scene(scene), _self(std::make_shared<InputSystem*>(this)) {
     // The scene keeps its listeners for its whole life; an input system torn
     // down first must not be called through a dangling pointer.
@@ -23,15 +19,8 @@ InputSystem::InputSystem(Scene& scene) : _scene(scene), _self(std::make_shared<I
 }
 
 InputSystem::~InputSystem() {
-    if (gCurrent == this)
-        gCurrent = nullptr;
-}
-
-InputSystem* InputSystem::Current() {
-    return gCurrent;
-}
-void InputSystem::SetCurrent(InputSystem* input) {
-    gCurrent = input;
+    if (RunContext::Current().input == this)
+        RunContext::Current().input = nullptr;
 }
 
 Node* InputSystem::FindHandler(Node* from, unsigned bit) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "engine/core/RunContext.h"
 #include "engine/input/PointerEvent.h"
 
 namespace engine {
@@ -39,10 +40,6 @@ class InputSystem {
 public:
     explicit InputSystem(Scene& scene);
     ~InputSystem();
-
-    // The App's input; tests may set their own.
-    static InputSystem* Current();
-    static void SetCurrent(InputSystem* input);
 
     // Pointer in canvas units.
     void PointerDown(Vec2 position);

@@ -92,8 +92,8 @@ DesktopPlatform::DesktopPlatform(DesktopPlatformSettings settings, UrlOpener ope
 }
 
 DesktopPlatform::~DesktopPlatform() {
-    if (Platform::Current() == this)
-        Platform::SetCurrent(nullptr);
+    if (RunContext::Current().platform == this)
+        RunContext::Current().platform = nullptr;
 }
 
 bool DesktopPlatform::IsNetworkReachable() const {
@@ -101,7 +101,7 @@ bool DesktopPlatform::IsNetworkReachable() const {
 }
 
 ScreenSize DesktopPlatform::GetScreenSize() const {
-    if (App* app = App::Current(); app && app->ScreenWidth() > 0)
+    if (App* app = RunContext::Current().app; app && app->ScreenWidth() > 0)
         return {app->ScreenWidth(), app->ScreenHeight()};
     SDL_DisplayMode mode;
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetCurrentDisplayMode(0, &mode) == 0)

@@ -18,8 +18,8 @@ public:
     };
 
     ~FakePlatform() override {
-        if (Platform::Current() == this)
-            Platform::SetCurrent(nullptr);
+        if (RunContext::Current().platform == this)
+            RunContext::Current().platform = nullptr;
     }
 
     std::string DataFolder() const override { return dataFolder; }

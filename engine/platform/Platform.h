@@ -1,14 +1,16 @@
 // Facts about the device and the few things the game asks of it: where data
 // lives, what the app is called, whether the network is there, the screen,
 // opening a link, vibrating, and saving a photo into the album. The game gets
-// one through Platform::Current(): the desktop implementation when it runs on
-// a computer, FakePlatform in tests.
+// one through the run context (RunContext::Current().platform): the desktop
+// implementation when it runs on a computer, FakePlatform in tests.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/RunContext.h"
 
 namespace engine {
 
@@ -20,10 +22,6 @@ struct ScreenSize {
 class Platform {
 public:
     virtual ~Platform() = default;
-
-    // The platform the running game uses (set at boot, or by tests); may be null.
-    static Platform* Current();
-    static void SetCurrent(Platform* platform);
 
     // Folder for preferences and saves (persists between runs).
     virtual std::string DataFolder() const = 0;

@@ -112,7 +112,7 @@ struct Builder {
             context.Error("prefab references nest deeper than " + std::to_string(kMaxNesting));
             return nullptr;
         }
-        Resources* res = Resources::Current();
+        Resources* res = RunContext::Current().resources;
         std::optional<nlohmann::json> parsed = res ? res->LoadJson(prefabPath) : std::nullopt;
         if (!parsed) {
             context.Error("prefab '" + prefabPath + "' cannot be loaded");
@@ -159,7 +159,7 @@ bool Prefab::IsTypeRegistered(const std::string& typeName) {
 
 std::unique_ptr<Node> Prefab::Instantiate(std::string_view path, std::string* error) {
     std::string name = Resources::NormalizePath(path);
-    Resources* res = Resources::Current();
+    Resources* res = RunContext::Current().resources;
     std::optional<nlohmann::json> parsed = res ? res->LoadJson(name) : std::nullopt;
     if (!parsed) {
         std::string message = "prefab '" + name + "' cannot be loaded";
@@ -180,7 +180,7 @@ std::unique_ptr<Node> Prefab::InstantiateJson(std::shared_ptr<const nlohmann::js
             *error = message;
         return nullptr;
     }
-    PrefabContext context(Resources::Current(), prefabName);
+    PrefabContext context(RunContext::Current().resources, prefabName);
     Builder builder{context, node, {prefabName}};
     std::unique_ptr<Node> root = builder.Build(*node, "");
     std::vector<std::string> errors = context.Errors();

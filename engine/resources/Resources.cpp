@@ -17,7 +17,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kTag = "Resources";
-Resources* gCurrent = nullptr;
 
 std::string FileName(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -91,15 +90,8 @@ Resources::Resources(std::string assetRoot, RenderDevice* device)
 }
 
 Resources::~Resources() {
-    if (gCurrent == this)
-        gCurrent = nullptr;
-}
-
-Resources* Resources::Current() {
-    return gCurrent;
-}
-void Resources::SetCurrent(Resources* resources) {
-    gCurrent = resources;
+    if (RunContext::Current().resources == this)
+        RunContext::Current().resources = nullptr;
 }
 
 std::string Resources::NormalizePath(std::string_view path) {

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/RunContext.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Sprite.h"
 #include "engine/resources/TextureStore.h"
@@ -31,10 +32,6 @@ public:
     // that only read text (sprites then load without textures).
     Resources(std::string assetRoot, RenderDevice* device);
     ~Resources();
-
-    // The instance the running App uses (set by App, or by tests).
-    static Resources* Current();
-    static void SetCurrent(Resources* resources);
 
     // '\' becomes '/', repeated and trailing slashes fold, "./" and a leading '/' go.
     static std::string NormalizePath(std::string_view path);

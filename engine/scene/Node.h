@@ -208,4 +208,18 @@ private:
     std::string _prefabName;
 };
 
+// The first node of type T at or below `node` (depth first) that is not being destroyed, or null.
+template <typename T>
+T* FindInTree(Node* node) {
+    if (!node)
+        return nullptr;
+    if (auto* match = dynamic_cast<T*>(node); match && !node->IsDestroyPending())
+        return match;
+    for (size_t i = 0; i < node->ChildCount(); ++i) {
+        if (T* found = FindInTree<T>(node->Child(i)))
+            return found;
+    }
+    return nullptr;
+}
+
 }  // namespace engine

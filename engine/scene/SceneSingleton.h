@@ -37,19 +37,6 @@ inline std::string UnqualifiedTypeName(const char* mangled) {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
-template <typename T>
-T* FindInTree(Node* node) {
-    if (!node)
-        return nullptr;
-    if (auto* match = dynamic_cast<T*>(node); match && !node->IsDestroyPending())
-        return match;
-    for (size_t i = 0; i < node->ChildCount(); ++i) {
-        if (T* found = FindInTree<T>(node->Child(i)))
-            return found;
-    }
-    return nullptr;
-}
-
 }  // namespace detail
 
 template <typename T, typename Family>
@@ -62,7 +49,7 @@ public:
             return existing;
         auto created = std::make_unique<T>();
         _instance = created.get();
-        if (App* app = App::Current()) {
+        if (App* app = RunContext::Current().app) {
             app->GetScene().Root()->AddChild(std::move(created));
         } else {
             Detached().push_back(std::move(created));
@@ -74,8 +61,8 @@ public:
         if (_isQuit)
             return nullptr;
         if (!_instance) {
-            App* app = App::Current();
-            if (T* found = app ? detail::FindInTree<T>(app->GetScene().Root()) : nullptr)
+            App* app = RunContext::Current().app;
+            if (T* found = app ? FindInTree<T>(app->GetScene().Root()) : nullptr)
                 _instance = found;
         }
         return static_cast<T*>(_instance);

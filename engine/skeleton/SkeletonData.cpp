@@ -24,7 +24,7 @@ int IndexOf(const Map& map, std::string_view name) {
 }  // namespace
 
 SkeletonDataPtr SkeletonData::Load(std::string_view path) {
-    Resources* resources = Resources::Current();
+    Resources* resources = RunContext::Current().resources;
     std::string rel = Resources::NormalizePath(path);
     if (!resources) {
         LOG_ERROR(kTag, "skeleton '%s' cannot load: no resources", rel.c_str());

@@ -42,7 +42,7 @@ struct SlotData {
 
 class SkeletonData {
 public:
-    // Loads "<path>.json" through Resources::Current(), cached by asset folder
+    // Loads "<path>.json" through RunContext::Current().resources, cached by asset folder
     // and path. nullptr when missing or malformed (logged with the file name).
     static std::shared_ptr<const SkeletonData> Load(std::string_view path);
     // Builds from a parsed document; `name` appears in messages. nullptr on

@@ -96,7 +96,7 @@ const Sprite* SkeletonGraphic::SpriteFor(size_t slotIndex, const RegionAttachmen
     SlotSprite& cached = _slotSprites[slotIndex];
     if (cached.attachment != &attachment) {
         cached.attachment = &attachment;
-        Resources* resources = Resources::Current();
+        Resources* resources = RunContext::Current().resources;
         cached.sprite = resources ? resources->LoadSprite(attachment.path) : nullptr;
     }
     return cached.sprite.get();

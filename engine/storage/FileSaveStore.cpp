@@ -28,8 +28,8 @@ FileSaveStore::FileSaveStore(std::string folder, WriteHook beforeWrite)
 }
 
 FileSaveStore::~FileSaveStore() {
-    if (SaveStore::Current() == this)
-        SaveStore::SetCurrent(nullptr);
+    if (RunContext::Current().saves == this)
+        RunContext::Current().saves = nullptr;
     {
         std::lock_guard lock(_mutex);
         _stop = true;

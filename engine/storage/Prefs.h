@@ -9,15 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/RunContext.h"
+
 namespace engine {
 
 class Prefs {
 public:
     virtual ~Prefs() = default;
 
-    // The store the running game uses (opened by the game at boot, or set by tests).
-    static Prefs* Current();
-    static void SetCurrent(Prefs* prefs);
     // Opens <dataDir>/prefs.sqlite; a file that cannot be opened or read is kept
     // aside as prefs.sqlite.corrupt-<time> and a fresh store starts (logged).
     static std::unique_ptr<Prefs> Open(const std::string& dataDir);

@@ -9,16 +9,6 @@
 #include "engine/storage/StorageFiles.h"
 
 namespace engine {
-namespace {
-SaveStore* gCurrent = nullptr;
-}  // namespace
-
-SaveStore* SaveStore::Current() {
-    return gCurrent;
-}
-void SaveStore::SetCurrent(SaveStore* store) {
-    gCurrent = store;
-}
 
 void SaveStore::SaveOrdered(const std::string& name, const nlohmann::ordered_json& object) {
     Save(name, nlohmann::json(object));

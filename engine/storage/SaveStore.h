@@ -14,14 +14,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/RunContext.h"
+
 namespace engine {
 
 class SaveStore {
 public:
     virtual ~SaveStore() = default;
 
-    static SaveStore* Current();
-    static void SetCurrent(SaveStore* store);
     static std::unique_ptr<SaveStore> Open(const std::string& dataDir);
 
     virtual bool Exists(const std::string& name) = 0;

@@ -142,8 +142,8 @@ void SqlitePrefs::TryWriteBack(bool now) {
 }
 
 SqlitePrefs::~SqlitePrefs() {
-    if (Prefs::Current() == this)
-        Prefs::SetCurrent(nullptr);
+    if (RunContext::Current().prefs == this)
+        RunContext::Current().prefs = nullptr;
     // The worker's connection closes last, so SQLite's final checkpoint runs there.
     CloseDatabase();
     _checkpointer.Stop();

@@ -86,7 +86,7 @@ std::string CheckPrefMap(const nlohmann::json& s, const char* key) {
 }
 
 std::string SetPrefs(const nlohmann::json& map) {
-    Prefs* prefs = Prefs::Current();
+    Prefs* prefs = RunContext::Current().prefs;
     if (!prefs)
         return "the game has no preference store";
     std::vector<std::string> keys;
@@ -111,7 +111,7 @@ std::string SetPrefs(const nlohmann::json& map) {
 }
 
 std::string ExpectPrefs(const nlohmann::json& map) {
-    Prefs* prefs = Prefs::Current();
+    Prefs* prefs = RunContext::Current().prefs;
     if (!prefs)
         return "the game has no preference store";
     for (const auto& [key, v] : map.items()) {

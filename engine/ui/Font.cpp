@@ -177,7 +177,7 @@ int FontLibrary::FaceIndex(FontFace face) {
 
 FontPtr FontLibrary::Get(FontFace face, bool bold, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 1000);
-    Resources* resources = Resources::Current();
+    Resources* resources = RunContext::Current().resources;
     std::string root = resources ? resources->AssetRoot() : std::string();
     std::string path = root.empty() ? File(face, bold) : root + "/" + File(face, bold);
     ++_clock;

@@ -54,7 +54,7 @@ public:
 
     // The face at an em size of `pixelSize` device pixels; nullptr when its file
     // is missing or broken (logged once per file). Fonts are read from
-    // Resources::Current()'s asset folder.
+    // RunContext::Current().resources's asset folder.
     FontPtr Get(FontFace face, bool bold, int pixelSize);
     // Asset path of a face ("fonts/NotoSans-Regular.ttf") and its index in a collection.
     static const char* File(FontFace face, bool bold);

@@ -90,7 +90,7 @@ void Image::OnDisable() {
 }
 
 void Image::SetSprite(std::string_view path) {
-    Resources* resources = Resources::Current();
+    Resources* resources = RunContext::Current().resources;
     SpritePtr sprite = resources ? resources->LoadSprite(path) : nullptr;
     if (!resources)
         LOG_ERROR("UI", "Image '%s': no resources to load sprite '%.*s'", Name().c_str(),
@@ -304,7 +304,8 @@ void Image::ApplyProps(const nlohmann::json& props, PrefabContext& context) {
     if (props.contains("sprite")) {
         std::string path = PropString(props, "sprite", "", context);
         if (!path.empty()) {
-            Resources* resources = context.GetResources() ? context.GetResources() : Resources::Current();
+            Resources* resources =
+                context.GetResources() ? context.GetResources() : RunContext::Current().resources;
             if (resources) {
                 SetSprite(resources->LoadSprite(path));
                 _spriteMissing = _sprite == nullptr;
@@ -351,7 +352,7 @@ void Image::ApplyProps(const nlohmann::json& props, PrefabContext& context) {
 }
 
 void PrefetchPictures(const Node& root) {
-    Resources* resources = Resources::Current();
+    Resources* resources = RunContext::Current().resources;
     if (!resources)
         return;
     if (auto* image = dynamic_cast<const Image*>(&root); image && image->GetSprite())

@@ -32,7 +32,7 @@ public:
 
     const SpritePtr& GetSprite() const { return _sprite; }
     void SetSprite(SpritePtr sprite);
-    // Loads through Resources::Current(); a missing sprite is logged and the Image draws nothing.
+    // Loads through RunContext::Current().resources; a missing sprite is logged and the Image draws nothing.
     void SetSprite(std::string_view path);
     // Sizes the rectangle to the sprite's pixels (one pixel is one canvas unit).
     void SetNativeSize();

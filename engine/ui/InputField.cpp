@@ -160,7 +160,7 @@ bool InputField::CaretVisible() const {
 void InputField::Select() {
     if (_focused || !_interactable || !IsActiveInHierarchy())
         return;
-    InputSystem* input = InputSystem::Current();
+    InputSystem* input = RunContext::Current().input;
     if (input)
         input->SetFocus(this, this);
     _focused = true;
@@ -173,7 +173,7 @@ void InputField::Select() {
 void InputField::Deselect() {
     if (!_focused)
         return;
-    InputSystem* input = InputSystem::Current();
+    InputSystem* input = RunContext::Current().input;
     if (input && input->FocusedNode() == this) {
         input->ClearFocus();  // calls OnFocusLost
     } else {
@@ -346,7 +346,7 @@ float InputField::MeasurePrefix(const CaretLine& line, size_t caretByte) const {
 
 int InputField::CaretIndexForPoint(Vec2 canvasPoint) const {
     Text* text = _textComponent.Get();
-    App* app = App::Current();
+    App* app = RunContext::Current().app;
     CaretLine line;
     if (!text || !MeasureCaretLine(app && app->PixelsPerUnit() > 0 ? app->PixelsPerUnit() : 1.0f, line))
         return -1;

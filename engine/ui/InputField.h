@@ -44,7 +44,7 @@ public:
     void SetInteractable(bool interactable);
 
     bool IsFocused() const { return _focused; }
-    // Starts editing as a click would (through InputSystem::Current()).
+    // Starts editing as a click would (through RunContext::Current().input).
     void Select();
     // Ends editing, as Return does.
     void Deselect();

@@ -186,7 +186,7 @@ void ScrollView::LateUpdate(float deltaTime) {
             _velocity += (instant - _velocity) * std::min(1.0f, deltaTime * 10.0f);
         }
     } else {
-        InputSystem* input = InputSystem::Current();
+        InputSystem* input = RunContext::Current().input;
         if (input && input->IsPressed() && input->DragHandler() == this)
             _velocity = 0.0f;
 

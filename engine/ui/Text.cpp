@@ -133,7 +133,7 @@ HorizontalAlign Text::HAlign() const {
 float Text::MeasureScale() const {
     if (_lastPixelsPerUnit > 0)
         return _lastPixelsPerUnit;
-    if (App* app = App::Current(); app && app->PixelsPerUnit() > 0)
+    if (App* app = RunContext::Current().app; app && app->PixelsPerUnit() > 0)
         return app->PixelsPerUnit();
     return 1.0f;
 }

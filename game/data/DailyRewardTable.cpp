@@ -43,7 +43,7 @@ void ReadItems(const nlohmann::json& list, const char* member, std::vector<Daily
 
 DailyRewardTable DailyRewardTable::Load() {
     DailyRewardTable table;
-    engine::Resources* resources = engine::Resources::Current();
+    engine::Resources* resources = engine::RunContext::Current().resources;
     std::optional<nlohmann::json> doc = resources ? resources->LoadJson(PATH) : std::nullopt;
     if (!doc || !doc->is_object()) {
         LOG_ERROR(kTag, "'%s' is missing or not an object", PATH);

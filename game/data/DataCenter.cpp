@@ -28,7 +28,7 @@ void DataCenter::EnsureLoaded() {
 }
 
 void DataCenter::LoadPreview() {
-    engine::Resources* resources = engine::Resources::Current();
+    engine::Resources* resources = engine::RunContext::Current().resources;
     if (!resources) {
         LOG_ERROR(kTag, "no resources to load the previews from");
         return;
@@ -56,7 +56,7 @@ const PreviewList& DataCenter::GetPreview(Configs::ITEM_TYPE itemType) const {
 }
 
 void DataCenter::LoadTables() {
-    engine::Resources* resources = engine::Resources::Current();
+    engine::Resources* resources = engine::RunContext::Current().resources;
     _listAvatar = resources->LoadAllSprites(AVATAR_FOLDER);
     for (int t = 0; t < Configs::ITEM_TYPE_COUNT; ++t) {
         // Not every type has a tab; only the tabs the remote list shows need an icon.

@@ -130,7 +130,7 @@ DollGalleryData* GalleryData::GetDollByIndex(int index) const {
 }
 
 void GalleryData::Save() const {
-    engine::SaveStore* store = engine::SaveStore::Current();
+    engine::SaveStore* store = engine::RunContext::Current().saves;
     if (!store) {
         LOG_WARN(kTag, "no save store open; the gallery lives in memory for this run");
         return;

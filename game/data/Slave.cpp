@@ -86,7 +86,7 @@ float Slave::GetPPUOfScreen(float screenWidth, float screenHeight, float orthogr
 }
 
 float Slave::GetPPUOfScreen() {
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     if (!app)
         return GetPPUOfScreen(engine::App::kReferenceWidth, engine::App::kReferenceHeight);
     return GetPPUOfScreen(static_cast<float>(app->ScreenWidth()), static_cast<float>(app->ScreenHeight()));

@@ -67,7 +67,7 @@ UserData::UserData() {
 
 void UserData::LoadDataStart() {
     galleryData = GalleryData();
-    engine::SaveStore* store = engine::SaveStore::Current();
+    engine::SaveStore* store = engine::RunContext::Current().saves;
     const char* name = SaveName::GALLERY_DATA_SAVE_NAME;
     if (!store || !store->Exists(name))
         return;
@@ -95,7 +95,7 @@ void UserData::SaveGalleryData() {
 }
 
 engine::Prefs& UserData::Store() {
-    if (engine::Prefs* prefs = engine::Prefs::Current())
+    if (engine::Prefs* prefs = engine::RunContext::Current().prefs)
         return *prefs;
     auto& fallback = FallbackStore();
     if (!fallback) {

@@ -85,7 +85,7 @@ Miku::~Miku() {
 namespace {
 
 float LastFrameSeconds() {
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     return app ? app->GetTime().unscaledDeltaTime : 0.0f;
 }
 
@@ -143,6 +143,6 @@ void Miku::Advance(float frameSeconds) {
 }
 
 void Miku::Update(float deltaTime) {
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     Advance(app ? app->GetTime().unscaledDeltaTime : deltaTime);
 }

@@ -22,7 +22,7 @@ using T = Configs::ITEM_TYPE;
 // Folder word -> the looks that leave the type off.
 std::map<std::string, std::set<int>> LeaveOff() {
     std::map<std::string, std::set<int>> out;
-    engine::Resources* resources = engine::Resources::Current();
+    engine::Resources* resources = engine::RunContext::Current().resources;
     const std::optional<nlohmann::json> doc =
         resources ? resources->LoadJson(DollLooks::LOOKS_TABLE) : std::nullopt;
     const nlohmann::json table =

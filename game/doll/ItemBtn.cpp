@@ -48,8 +48,8 @@ void ItemBtn::SetInfoItemBtn(int itemIndex, DollController* dollController, bool
     _isNone = isNone;
     _itemIndex = itemIndex;
     _itemId = std::max(UserData::NameNumber(skinName), 0);
-    if (_isNone && !imgNone && !_imgNonePath.empty() && engine::Resources::Current())
-        imgNone = engine::Resources::Current()->LoadSprite(_imgNonePath);
+    if (_isNone && !imgNone && !_imgNonePath.empty() && engine::RunContext::Current().resources)
+        imgNone = engine::RunContext::Current().resources->LoadSprite(_imgNonePath);
     if (_img) {
         _img->SetSprite(_isNone && imgNone ? imgNone : img);
         _img->SetNativeSize();
@@ -141,7 +141,7 @@ void ItemBtn::OnClickBtn() {
     }
     // Before the lock checks: a locked item answers the touch too.
     if (user && user->IsVibrate()) {
-        if (engine::Platform* platform = engine::Platform::Current())
+        if (engine::Platform* platform = engine::RunContext::Current().platform)
             platform->Vibrate(VIBRATE_MILLISECONDS);
     }
     if (_isLockDiamond) {

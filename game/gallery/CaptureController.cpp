@@ -143,14 +143,14 @@ void CaptureController::OnClickButtonCapture() {
 }
 
 void CaptureController::RenderPhoto() {
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     engine::PixelBuffer pixels;
     if (app && _captureFrame)
         pixels = app->RenderOffscreen(_captureFrame->WorldRect());
     ShowControls(true);
     _capturing = false;
     imageName = PhotoName();
-    engine::Platform* platform = engine::Platform::Current();
+    engine::Platform* platform = engine::RunContext::Current().platform;
     const std::string album = platform ? platform->ProductName() : "";
     LOG_INFO(kTag, "photo %s: %dx%d handed to the writer", imageName.c_str(), pixels.width, pixels.height);
     std::weak_ptr<void> life = LifeToken();

@@ -54,7 +54,7 @@ bool ParseColor(const nlohmann::json& value, engine::Color& out) {
 ArtImage::ArtImage(std::string name) : engine::Image(std::move(name)) {}
 
 bool ArtImage::SetArt(const std::string& path) {
-    engine::Resources* resources = engine::Resources::Current();
+    engine::Resources* resources = engine::RunContext::Current().resources;
     engine::SpritePtr sprite;
     if (resources)
         sprite = resources->LoadSprite(path);

@@ -8,7 +8,7 @@
 #include "game/shell/ArtImage.h"
 
 std::vector<engine::SpritePtr> AvatarRow::Pool() {
-    engine::Resources* resources = engine::Resources::Current();
+    engine::Resources* resources = engine::RunContext::Current().resources;
     std::vector<engine::SpritePtr> pool =
         resources ? resources->LoadAllSprites(AVATAR_FOLDER) : std::vector<engine::SpritePtr>{};
     static bool reported = false;

@@ -13,6 +13,7 @@ struct BootContext::Owned {
     std::unique_ptr<engine::Prefs> prefs;
     std::unique_ptr<engine::SaveStore> saves;
     std::unique_ptr<engine::Platform> platform;
+    NimbrelSDK::NB_Settings settings;
 };
 
 BootContext::Owned& BootContext::Opened() {
@@ -28,50 +29,51 @@ BootContext& BootContext::Open(engine::App& app) {
     BootContext& context = opened.context;
     context.dataDir = app.DataDir();
     context.clock = &app.GetTime();
-    context.settings = &NimbrelSDK::NB_Settings::Current();
-    if (!engine::Prefs::Current()) {
+    opened.settings = NimbrelSDK::NB_Settings::Load(app.GetResources());
+    context.settings = &opened.settings;
+    if (!engine::RunContext::Current().prefs) {
         opened.prefs = engine::Prefs::Open(context.dataDir);
-        engine::Prefs::SetCurrent(opened.prefs.get());
+        engine::RunContext::Current().prefs = opened.prefs.get();
     }
-    if (!engine::SaveStore::Current()) {
+    if (!engine::RunContext::Current().saves) {
         opened.saves = engine::SaveStore::Open(context.dataDir);
-        engine::SaveStore::SetCurrent(opened.saves.get());
+        engine::RunContext::Current().saves = opened.saves.get();
     }
-    if (!engine::Platform::Current()) {
+    if (!engine::RunContext::Current().platform) {
         engine::DesktopPlatformSettings platformSettings;
         platformSettings.dataFolder = context.dataDir;
         platformSettings.productName = context.settings->productName;
         platformSettings.appVersion = context.settings->version;
         platformSettings.albumFolder = app.Config().albumDir;
         opened.platform = std::make_unique<engine::DesktopPlatform>(platformSettings);
-        engine::Platform::SetCurrent(opened.platform.get());
+        engine::RunContext::Current().platform = opened.platform.get();
     }
-    context.prefs = engine::Prefs::Current();
-    context.saves = engine::SaveStore::Current();
-    context.platform = engine::Platform::Current();
+    context.prefs = engine::RunContext::Current().prefs;
+    context.saves = engine::RunContext::Current().saves;
+    context.platform = engine::RunContext::Current().platform;
 
     // A paused app may be killed without another word: everything written so far goes to disk now.
     app.AddPauseListener([](bool paused) {
         if (!paused)
             return;
-        if (engine::Prefs* prefs = engine::Prefs::Current())
+        if (engine::Prefs* prefs = engine::RunContext::Current().prefs)
             prefs->Save();
-        if (engine::SaveStore* saves = engine::SaveStore::Current())
+        if (engine::SaveStore* saves = engine::RunContext::Current().saves)
             saves->Flush();
     });
     app.AddQuitListener([] {
         Owned& stores = Opened();
-        if (engine::Prefs* prefs = engine::Prefs::Current())
+        if (engine::Prefs* prefs = engine::RunContext::Current().prefs)
             prefs->Save();
-        if (engine::SaveStore* saves = engine::SaveStore::Current())
+        if (engine::SaveStore* saves = engine::RunContext::Current().saves)
             saves->Flush();
         // The scene still runs its destructors after this; the profile then reads an in-memory store.
-        if (stores.prefs && engine::Prefs::Current() == stores.prefs.get())
-            engine::Prefs::SetCurrent(nullptr);
-        if (stores.saves && engine::SaveStore::Current() == stores.saves.get())
-            engine::SaveStore::SetCurrent(nullptr);
-        if (stores.platform && engine::Platform::Current() == stores.platform.get())
-            engine::Platform::SetCurrent(nullptr);
+        if (stores.prefs && engine::RunContext::Current().prefs == stores.prefs.get())
+            engine::RunContext::Current().prefs = nullptr;
+        if (stores.saves && engine::RunContext::Current().saves == stores.saves.get())
+            engine::RunContext::Current().saves = nullptr;
+        if (stores.platform && engine::RunContext::Current().platform == stores.platform.get())
+            engine::RunContext::Current().platform = nullptr;
         stores = Owned{};
     });
     return context;

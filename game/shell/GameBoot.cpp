@@ -170,5 +170,4 @@ void GameBoot::ResetForTesting() {
     NimbrelSDK::FirebaseManager::ResetForTesting();
     NimbrelSDK::SDKManager::ResetForTesting();
     NimbrelSDK::Services::Reset();
-    NimbrelSDK::NB_Settings::Reset();
 }

@@ -77,9 +77,10 @@ void GameManager::Boot() {
     if (user->IsNewUser()) {
         user->SetIsNewUser(false);
         NimbrelSDK::SDKManager::AddTrackingEvent("first_open");
-        engine::Platform* platform = engine::Platform::Current();
-        user->SetCurrentVersion(platform ? platform->AppVersion()
-                                         : NimbrelSDK::NB_Settings::Current().version);
+        engine::Platform* platform = engine::RunContext::Current().platform;
+        user->SetCurrentVersion(
+            platform ? platform->AppVersion()
+                     : NimbrelSDK::NB_Settings::Load(engine::RunContext::Current().resources).version);
     }
     NimbrelSDK::SDKManager::AddTrackingEvent("session_start");
     user->CheckCanReceiveDailyReward();
@@ -91,7 +92,7 @@ void GameManager::Boot() {
 void GameManager::Start() {
     // Once a run: the stored profile plays on, but what this run changes is
     // only written if the data folder takes writes again before the game ends.
-    if (engine::Prefs* prefs = engine::Prefs::Current(); prefs && !prefs->CanSave()) {
+    if (engine::Prefs* prefs = engine::RunContext::Current().prefs; prefs && !prefs->CanSave()) {
         if (UIManager* ui = UIManager::Instance())
             ui->ShowToast(CANNOT_SAVE_TOAST);
     }
@@ -120,12 +121,12 @@ void GameManager::ShowLoadingAdsInter(bool isResume, std::function<void()> callb
 }
 
 float GameManager::GetCanvasHeight() const {
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     return app ? app->CanvasSize().y : engine::App::kReferenceHeight;
 }
 
 float GameManager::GetCanvasWidth() const {
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     return app ? app->CanvasSize().x : engine::App::kReferenceWidth;
 }
 
@@ -134,7 +135,7 @@ bool GameManager::IsTabletScreen(float width, float height) {
 }
 
 bool GameManager::IsDeviceTablet() const {
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     if (!app)
         return false;
     return IsTabletScreen(static_cast<float>(app->ScreenWidth()), static_cast<float>(app->ScreenHeight()));

@@ -43,7 +43,7 @@ void LoadingUI::LoadingScreen() {
         _loadingProgress->SetFillAmount(0);
     _isStart = true;
     AvatarRow::Fill(_listAvatar, _listSpriteAvatar);
-    engine::Platform* platform = engine::Platform::Current();
+    engine::Platform* platform = engine::RunContext::Current().platform;
     if (platform && !platform->IsNetworkReachable())
         DecreaseTimeLoading(NO_NETWORK_SECONDS);
 }

@@ -44,6 +44,6 @@ void SFXManager::Vibrate() {
     UserData* user = UserData::Instance();
     if (!user || !user->IsVibrate())
         return;
-    if (engine::Platform* platform = engine::Platform::Current())
+    if (engine::Platform* platform = engine::RunContext::Current().platform)
         platform->Vibrate(VIBRATE_MILLISECONDS);
 }

@@ -17,7 +17,7 @@ void TouchManager::Bind(engine::PrefabBinder& binder) {
 }
 
 void TouchManager::OnEnable() {
-    engine::InputSystem* input = engine::InputSystem::Current();
+    engine::InputSystem* input = engine::RunContext::Current().input;
     if (!input || _listenerId)
         return;
     _listenerId = input->AddPressListener([this](engine::Vec2 position) { HandleShowFx(position); });
@@ -30,7 +30,7 @@ void TouchManager::OnDisable() {
 void TouchManager::Unlisten() {
     if (!_listenerId)
         return;
-    if (engine::InputSystem* input = engine::InputSystem::Current())
+    if (engine::InputSystem* input = engine::RunContext::Current().input)
         input->RemovePressListener(_listenerId);
     _listenerId = 0;
 }

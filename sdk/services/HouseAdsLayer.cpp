@@ -5,6 +5,7 @@
 
 #include "engine/app/App.h"
 #include "engine/resources/Prefab.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -20,20 +21,17 @@ std::string TwoDigits(int n) {
 
 // Real seconds of the last frame (card timers run while the game is paused).
 float RealDelta(float deltaTime) {
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     return app ? app->GetTime().unscaledDeltaTime : deltaTime;
 }
 
 }  // namespace
 
-HouseAdsLayer::HouseAdsLayer() : engine::Node("Ads") {
-    if (!_current)
-        _current = this;
-}
+HouseAdsLayer::HouseAdsLayer() : engine::Node("Ads") {}
 
-HouseAdsLayer::~HouseAdsLayer() {
-    if (_current == this)
-        _current = nullptr;
+HouseAdsLayer* HouseAdsLayer::InScene() {
+    engine::App* app = engine::RunContext::Current().app;
+    return app ? engine::FindInTree<HouseAdsLayer>(app->GetScene().Root()) : nullptr;
 }
 
 void HouseAdsLayer::BindCard(engine::PrefabBinder& binder, const char* name, CardParts& parts) {

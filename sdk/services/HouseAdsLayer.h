@@ -1,7 +1,7 @@
 // Where house ads appear: the scene's ad layer (Main/Ads) with its three
-// children built from prefabs, Interstitial, Rewarded and Banner. The layer
-// registers itself when it is created; the house-ads service finds it through
-// Current(). Card timers count real time, so ads run while the game is paused.
+// children built from prefabs, Interstitial, Rewarded and Banner. The house-ads
+// service looks it up in the running scene (InScene) when it shows or takes
+// down a card. Card timers count real time, so ads run while the game is paused.
 //
 //   Interstitial  Backdrop, Card/Portrait, Card/TxtLook, TxtSponsored, TxtProduct, BtnPlay,
 //                 BtnClose (shown after the close delay), TxtCloseIn
@@ -34,9 +34,9 @@ public:
     enum class BannerKind { Mediation, Collapsible };
 
     HouseAdsLayer();
-    ~HouseAdsLayer() override;
     const char* TypeName() const override { return "HouseAdsLayer"; }
-    static HouseAdsLayer* Current() { return _current; }
+    // The running scene's layer (the first one in the tree), or null.
+    static HouseAdsLayer* InScene();
 
     void ShowInterstitial(const Card& card, double closeDelaySeconds, std::function<void()> onClick,
                           std::function<void()> onClose);
@@ -103,8 +103,6 @@ private:
     bool _expanded = false;
     double _expandedLeft = 0;
     std::function<void()> _bannerOnClick;
-
-    static inline HouseAdsLayer* _current = nullptr;
 };
 
 }  // namespace NimbrelSDK

@@ -97,7 +97,7 @@ HouseAdsService::HouseAdsService(HouseAdsOptions options, std::function<int64_t(
 }
 
 HouseAdsService::~HouseAdsService() {
-    if (HouseAdsLayer* layer = HouseAdsLayer::Current())
+    if (HouseAdsLayer* layer = HouseAdsLayer::InScene())
         layer->CloseAll();
 }
 
@@ -170,7 +170,7 @@ void HouseAdsService::LoadInterstitial() {
 }
 
 void HouseAdsService::ShowInterstitial() {
-    HouseAdsLayer* layer = HouseAdsLayer::Current();
+    HouseAdsLayer* layer = HouseAdsLayer::InScene();
     if (!_interstitial.loaded || !layer) {
         After(0, [this, why = std::string(layer ? "no ad loaded" : "nowhere to show it")] {
             Fire(notices.onInterstitialShowFailed, why);
@@ -210,7 +210,7 @@ void HouseAdsService::LoadRewarded() {
 }
 
 void HouseAdsService::ShowRewardedVideo() {
-    HouseAdsLayer* layer = HouseAdsLayer::Current();
+    HouseAdsLayer* layer = HouseAdsLayer::InScene();
     if (!_rewarded.loaded || !layer) {
         After(0, [this, why = std::string(layer ? "no ad loaded" : "nowhere to show it")] {
             Fire(notices.onRewardedShowFailed, why);
@@ -262,7 +262,7 @@ void HouseAdsService::DisplayBanner() {
 
 void HouseAdsService::HideBanner() {
     _bannerWanted = false;
-    if (HouseAdsLayer* layer = HouseAdsLayer::Current())
+    if (HouseAdsLayer* layer = HouseAdsLayer::InScene())
         layer->HideBanner(HouseAdsLayer::BannerKind::Mediation);
 }
 
@@ -271,7 +271,7 @@ bool HouseAdsService::IsBannerShown() const {
 }
 
 void HouseAdsService::ShowBannerIfReady() {
-    HouseAdsLayer* layer = HouseAdsLayer::Current();
+    HouseAdsLayer* layer = HouseAdsLayer::InScene();
     if (!_bannerWanted || !_banner.loaded || !layer)
         return;
     std::weak_ptr<int> life = _life;
@@ -303,7 +303,7 @@ void HouseAdsService::LoadCollapsibleBanner(BannerPosition,
             return;
         }
         _collapsibleLook = look;
-        if (HouseAdsLayer* layer = HouseAdsLayer::Current())
+        if (HouseAdsLayer* layer = HouseAdsLayer::InScene())
             layer->ShowBanner(HouseAdsLayer::BannerKind::Collapsible,
                               {look, LookName(look), _options.productName}, expanded, nullptr);
         Impression("banner", "CollapsibleBanner", look, _options.bannerRevenue);
@@ -313,7 +313,7 @@ void HouseAdsService::LoadCollapsibleBanner(BannerPosition,
 void HouseAdsService::DestroyCollapsibleBanner() {
     _collapsibleExists = false;
     ++_collapsibleSerial;
-    if (HouseAdsLayer* layer = HouseAdsLayer::Current())
+    if (HouseAdsLayer* layer = HouseAdsLayer::InScene())
         layer->HideBanner(HouseAdsLayer::BannerKind::Collapsible);
 }
 

@@ -41,7 +41,7 @@ std::optional<std::string> ReadCapped(const std::string& path, std::string* erro
 
 // The document an earlier run fetched, when the store holds one this build can still take.
 std::optional<std::pair<std::string, std::string>> StoredDocument() {
-    engine::Prefs* prefs = engine::Prefs::Current();
+    engine::Prefs* prefs = engine::RunContext::Current().prefs;
     if (!prefs || !prefs->HasKey(NB_Config::REMOTE_CONFIG_CACHE))
         return std::nullopt;
     const std::string stored = prefs->GetString(NB_Config::REMOTE_CONFIG_CACHE);
@@ -279,7 +279,7 @@ void LocalRemoteConfigService::TakeDocument(std::string_view text, std::optional
     _haveFetched = true;
     if (etag) {
         // Without an ETag a stored copy could never be confirmed: it would only take space.
-        if (engine::Prefs* prefs = engine::Prefs::Current()) {
+        if (engine::Prefs* prefs = engine::RunContext::Current().prefs) {
             if (etag->empty() || etag->find('\n') != std::string::npos) {
                 prefs->DeleteKey(NB_Config::REMOTE_CONFIG_CACHE);
             } else {

@@ -25,14 +25,14 @@ Registry& Get() {
 }
 
 std::string DataDir() {
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     return app ? app->DataDir() : std::string();
 }
 
 // Local services hold threads and open files: release them while the App is still there.
 void HookQuit() {
     Registry& r = Get();
-    engine::App* app = engine::App::Current();
+    engine::App* app = engine::RunContext::Current().app;
     if (r.quitHooked || !app)
         return;
     r.quitHooked = true;
@@ -44,8 +44,8 @@ void HookQuit() {
 AnalyticsService& Services::Analytics() {
     Registry& r = Get();
     if (!r.analytics) {
-        r.analytics = std::make_unique<LocalAnalyticsService>(
-            LocalAnalyticsService::OptionsFromSettings(NB_Settings::Current(), DataDir()));
+        r.analytics = std::make_unique<LocalAnalyticsService>(LocalAnalyticsService::OptionsFromSettings(
+            NB_Settings::Load(engine::RunContext::Current().resources), DataDir()));
         HookQuit();
     }
     return *r.analytics;
@@ -54,10 +54,11 @@ AnalyticsService& Services::Analytics() {
 RemoteConfigService& Services::RemoteConfig() {
     Registry& r = Get();
     if (!r.remoteConfig) {
-        engine::App* app = engine::App::Current();
+        engine::App* app = engine::RunContext::Current().app;
         std::string flag = app ? app->Config().remoteConfig : std::string();
-        r.remoteConfig = std::make_unique<LocalRemoteConfigService>(
-            LocalRemoteConfigService::OptionsFromSettings(NB_Settings::Current(), flag));
+        r.remoteConfig =
+            std::make_unique<LocalRemoteConfigService>(LocalRemoteConfigService::OptionsFromSettings(
+                NB_Settings::Load(engine::RunContext::Current().resources), flag));
         HookQuit();
     }
     return *r.remoteConfig;
@@ -82,11 +83,12 @@ GameAnalyticsService& Services::GameAnalytics() {
 AdsService& Services::Ads() {
     Registry& r = Get();
     if (!r.ads) {
-        engine::App* app = engine::App::Current();
+        engine::App* app = engine::RunContext::Current().app;
         const std::string flag = app ? app->Config().ads : std::string();
         auto mode = HouseAdsOptions::ParseMode(flag).value_or(HouseAdsOptions::Mode::House);
-        r.ads = std::make_unique<HouseAdsService>(HouseAdsOptions::FromSettings(
-            NB_Settings::Current().raw, DataDir(), mode, app ? app->Config().seed : 1));
+        r.ads = std::make_unique<HouseAdsService>(
+            HouseAdsOptions::FromSettings(NB_Settings::Load(engine::RunContext::Current().resources).raw,
+                                          DataDir(), mode, app ? app->Config().seed : 1));
         HookQuit();
     }
     return *r.ads;

@@ -20,6 +20,7 @@
 #include "engine/render/RecordingDevice.h"
 #include "engine/resources/Resources.h"
 #include "engine/skeleton/SkeletonData.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "game/data/Configs.h"
 
 namespace {
@@ -67,12 +68,9 @@ protected:
     void SetUp() override {
         engine::SkeletonData::ClearCache();
         resources = std::make_unique<engine::Resources>(DOLL_ASSET_DIR, &device);
-        engine::Resources::SetCurrent(resources.get());
+        _run.Use(resources.get());
     }
-    void TearDown() override {
-        engine::SkeletonData::ClearCache();
-        engine::Resources::SetCurrent(nullptr);
-    }
+    void TearDown() override { engine::SkeletonData::ClearCache(); }
 
     std::vector<std::string> PreviewNames(const std::string& word) {
         std::vector<std::string> names;
@@ -118,6 +116,7 @@ protected:
     static std::map<std::string, json> remoteDefaults;
     engine::RecordingDevice device{64, 64};
     std::unique_ptr<engine::Resources> resources;
+    engine::ScopedRunContext _run;
 };
 
 baker::Catalogue BakedContent::catalogue;

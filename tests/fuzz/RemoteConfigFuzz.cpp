@@ -42,7 +42,6 @@ void ResetLayer() {
     Services::Reset();
     FirebaseManager::ResetForTesting();
     SDKManager::ResetForTesting();
-    NB_Settings::Reset();
     engine::MainThread::Clear();
 }
 
@@ -162,9 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ResetLayer();
     auto prefs = engine::Prefs::InMemory();
-    engine::Prefs::SetCurrent(prefs.get());
+    engine::RunContext::Current().prefs = prefs.get();
     engine::Resources resources(assets.string(), nullptr);
-    engine::Resources::SetCurrent(&resources);
+    engine::RunContext::Current().resources = &resources;
 
     Services::SetAnalytics(std::make_unique<ScriptedAnalyticsService>());
     LocalRemoteConfigService::Options options;
@@ -231,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     ResetLayer();
-    engine::Resources::SetCurrent(nullptr);
-    engine::Prefs::SetCurrent(nullptr);
+    engine::RunContext::Current().resources = nullptr;
+    engine::RunContext::Current().prefs = nullptr;
     return 0;
 }

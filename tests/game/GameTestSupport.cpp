@@ -21,9 +21,10 @@ void GameTest::SetUp() {
     GameBoot::ResetForTesting();
     engine::TweenManager::Instance().KillAll();
     _resources = std::make_unique<engine::Resources>(DOLL_ASSET_DIR, nullptr);
-    engine::Resources::SetCurrent(_resources.get());
+    _runContext.emplace();
+    _runContext->Use(_resources.get());
     _prefs = std::make_unique<RecordingPrefs>();
-    engine::Prefs::SetCurrent(_prefs.get());
+    _runContext->Use(_prefs.get());
     _now = Utc(2024, 3, 5);
     GameClock::SetNowForTesting([this] { return _now; });
     auto lines = _lines;
@@ -38,9 +39,8 @@ void GameTest::TearDown() {
     GameBoot::ResetForTesting();
     engine::SetLogSink(nullptr);
     GameClock::SetNowForTesting(nullptr);
-    engine::Prefs::SetCurrent(nullptr);
+    _runContext.reset();
     _prefs.reset();
-    engine::Resources::SetCurrent(nullptr);
     _resources.reset();
 }
 

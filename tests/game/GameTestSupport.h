@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
 #include "engine/storage/Prefs.h"
+#include "engine/testing/ScopedRunContext.h"
 
 namespace gametest {
 
@@ -66,6 +68,7 @@ protected:
 private:
     std::unique_ptr<RecordingPrefs> _prefs;
     std::unique_ptr<engine::Resources> _resources;
+    std::optional<engine::ScopedRunContext> _runContext;
     std::time_t _now = 0;
     std::shared_ptr<std::vector<std::string>> _lines = std::make_shared<std::vector<std::string>>();
 };

@@ -100,7 +100,7 @@ TEST_F(AdsScenario, ARewardedVideoWatchedToTheEndPaysOnceAndCountsTheTask) {
 
 TEST_F(AdsScenario, TheInterstitialGateWaitsForTheAdAndItsCloseButton) {
     auto game = StartFilled();
-    engine::Prefs::Current()->SetInt("ads_interval", 0);  // as the remote configuration may set it
+    engine::RunContext::Current().prefs->SetInt("ads_interval", 0);  // as the remote configuration may set it
     auto* mediation = MediationManager::Instance();
     ASSERT_TRUE(mediation->IsInterstitialReady());
     int continued = 0;

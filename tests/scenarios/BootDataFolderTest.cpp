@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "engine/resources/Resources.h"
 #include "game/Boot.h"
 #include "game/shell/GameBoot.h"
 #include "sdk/NB_Settings.h"
@@ -33,7 +34,8 @@ BootResult BootWithDataHome(const fs::path& home) {
     config.assetDir = DOLL_ASSET_DIR;
     BootResult result;
     result.status = Boot(config);
-    result.settings = NimbrelSDK::NB_Settings::Current();
+    engine::Resources assets(DOLL_ASSET_DIR, nullptr);
+    result.settings = NimbrelSDK::NB_Settings::Load(assets);
     GameBoot::ResetForTesting();
     if (before)
         setenv("XDG_DATA_HOME", saved.c_str(), 1);

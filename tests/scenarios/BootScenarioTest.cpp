@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/resources/Resources.h"
 #include "engine/storage/Prefs.h"
 #include "game/data/UserData.h"
 #include "game/data/WaifuHelper.h"
@@ -84,8 +85,9 @@ TEST_F(BootScenario, FirstRunReachesThePlayScreenAndASecondRunIsNoLongerNew) {
     }
     {
         auto prefs = engine::Prefs::Open(_dir.string());
+        engine::Resources assets(DOLL_ASSET_DIR, nullptr);
         EXPECT_EQ(prefs->GetInt("isNewUser", 7), 0);
-        EXPECT_EQ(prefs->GetString("currentVersion"), NimbrelSDK::NB_Settings::Current().version);
+        EXPECT_EQ(prefs->GetString("currentVersion"), NimbrelSDK::NB_Settings::Load(assets).version);
         EXPECT_FALSE(prefs->GetString("currentVersion").empty());
         EXPECT_EQ(prefs->GetInt("startLevelCount"), 1);
         EXPECT_EQ(prefs->GetInt("isNewUserAOA", 7), 0);

@@ -77,7 +77,7 @@ TEST_P(DamagedDataBoot, ADamagedPreferenceStoreIsKeptAsideAndAFreshOneStarts) {
         game->Step(11.0);
         EXPECT_TRUE(game->Visible("Main/Home"));
         // The fresh store takes writes again.
-        engine::Prefs* prefs = engine::Prefs::Current();
+        engine::Prefs* prefs = engine::RunContext::Current().prefs;
         ASSERT_NE(prefs, nullptr);
         EXPECT_EQ(prefs->GetInt("isNewUser", 7), 0);
     }
@@ -99,7 +99,7 @@ TEST_P(DamagedDataBoot, ADamagedSaveFileFallsBackToItsBackupAndIsKeptAside) {
     auto game = Start();
     game->Step(11.0);
     EXPECT_TRUE(game->Visible("Main/Home"));
-    engine::SaveStore* saves = engine::SaveStore::Current();
+    engine::SaveStore* saves = engine::RunContext::Current().saves;
     ASSERT_NE(saves, nullptr);
     std::optional<nlohmann::json> loaded = saves->Load(name);
     ASSERT_TRUE(loaded.has_value());

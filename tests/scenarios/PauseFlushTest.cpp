@@ -11,6 +11,7 @@
 #include "engine/storage/Prefs.h"
 #include "engine/storage/SaveStore.h"
 #include "engine/testing/GameDriver.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "game/Boot.h"
 #include "game/shell/GameBoot.h"
 
@@ -58,8 +59,8 @@ TEST(PauseFlush, GoingToTheBackgroundFlushesBothStoresAndComingBackDoesNot) {
     GameBoot::ResetForTesting();
     CountingPrefs prefs;
     CountingSaveStore saves;
-    engine::Prefs::SetCurrent(&prefs);
-    engine::SaveStore::SetCurrent(&saves);
+    engine::ScopedRunContext run;
+    run.Use(&prefs).Use(&saves);
     {
         engine::GameDriver::Options options;
         options.scene = "Main";
@@ -79,8 +80,6 @@ TEST(PauseFlush, GoingToTheBackgroundFlushesBothStoresAndComingBackDoesNot) {
         EXPECT_EQ(prefs.saves, savesBefore + 1);
         EXPECT_EQ(saves.flushes, flushesBefore + 1);
     }
-    engine::Prefs::SetCurrent(nullptr);
-    engine::SaveStore::SetCurrent(nullptr);
     GameBoot::ResetForTesting();
 }
 

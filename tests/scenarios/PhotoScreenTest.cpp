@@ -10,6 +10,7 @@
 #include "ScenarioFixture.h"
 #include "engine/platform/FakePlatform.h"
 #include "engine/render/Png.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -32,7 +33,7 @@ class PhotoScreen : public scenario::GameScenario, public ::testing::Test {
 protected:
     void SetUp() override {
         CreateDataFolder("doll-photo-");
-        engine::Platform::SetCurrent(&platform);
+        _run.Use(&platform);
         platform.productName = "Doll Atelier";
         game = Start();
         ASSERT_TRUE(game);
@@ -48,7 +49,6 @@ protected:
     }
     void TearDown() override {
         game.reset();
-        engine::Platform::SetCurrent(nullptr);
         RemoveDataFolder();
     }
     UserData& User() { return *UserData::Instance(); }
@@ -68,6 +68,7 @@ protected:
     bool Tap(const std::string& child) { return game->Tap(std::string(kCapture) + "/" + child); }
 
     engine::FakePlatform platform;
+    engine::ScopedRunContext _run;
     std::unique_ptr<engine::GameDriver> game;
     NimbrelSDK::ScriptedAttributionService* attribution = nullptr;
     CaptureController* capture = nullptr;

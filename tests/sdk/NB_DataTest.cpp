@@ -98,7 +98,7 @@ TEST_F(NB_DataTest, ReadsCreateNothing) {
     EXPECT_EQ(NB_Data::GetIntData("ads_interval"), 45);
     EXPECT_EQ(NB_Data::GetStringData("nope"), "");
     EXPECT_FALSE(NimbrelSDK::FirebaseManager::Exists());
-    EXPECT_EQ(engine::App::Current()->GetScene().Root()->Find("FirebaseManager"), nullptr);
+    EXPECT_EQ(engine::RunContext::Current().app->GetScene().Root()->Find("FirebaseManager"), nullptr);
 }
 
 class NB_DataWithoutAssetTest : public SdkTest {};

@@ -92,7 +92,7 @@ TEST_F(NB_SingletonTest, TheGamesSingletonKeepsItsOwnValues) {
 }
 
 TEST(NB_SingletonWithoutAppTest, TheLayerKeepsTheObjectItself) {
-    ASSERT_EQ(engine::App::Current(), nullptr);
+    ASSERT_EQ(engine::RunContext::Current().app, nullptr);
     ProbeService::ResetForTesting();
     ProbeService* probe = ProbeService::Instance();
     ASSERT_NE(probe, nullptr);

@@ -57,7 +57,6 @@ void ResetLayer() {
     NimbrelSDK::SDKManager::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
     NimbrelSDK::AdMobBanner::ResetForTesting();
-    NimbrelSDK::NB_Settings::Reset();
     engine::MainThread::Clear();
 }
 
@@ -77,13 +76,14 @@ void SdkTest::SetUp() {
     ResetLayer();
     _log = std::make_unique<LogCapture>();
     _prefs = engine::Prefs::InMemory();
-    engine::Prefs::SetCurrent(_prefs.get());
+    _runContext.emplace();
+    _runContext->Use(_prefs.get());
 }
 
 void SdkTest::TearDown() {
     _app.reset();
     ResetLayer();
-    engine::Prefs::SetCurrent(nullptr);
+    _runContext.reset();
     _prefs.reset();
     _log.reset();
     std::error_code ec;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
+#include "engine/testing/ScopedRunContext.h"
 
 namespace sdktest {
 
@@ -76,6 +78,7 @@ protected:
 private:
     std::filesystem::path _root;
     std::unique_ptr<engine::Prefs> _prefs;
+    std::optional<engine::ScopedRunContext> _runContext;
     std::unique_ptr<LogCapture> _log;
     std::unique_ptr<engine::App> _app;
 };

@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/resources/Resources.h"
+#include "engine/testing/ScopedRunContext.h"
 
 using namespace engine;
 using skeltest::LogCatcher;
@@ -131,20 +132,18 @@ protected:
         _folder.WriteBytes("Audio/Theme.ogg", OggVorbis(44100, 44100 * 3));
         _folder.Write("Audio/Noise.wav", "not audio at all");
         _resources = std::make_unique<Resources>(_folder.path.string(), nullptr);
-        _previous = Resources::Current();
-        Resources::SetCurrent(_resources.get());
+        _run.Use(_resources.get());
         AudioSystem::SetClock([this] { return _now; });
         ASSERT_TRUE(AudioSystem::Init(true));
     }
     void TearDown() override {
         AudioSystem::Shutdown();
         AudioSystem::SetClock(nullptr);
-        Resources::SetCurrent(_previous);
     }
 
     TempFolder _folder;
     std::unique_ptr<Resources> _resources;
-    Resources* _previous = nullptr;
+    engine::ScopedRunContext _run;
     double _now = 10;
 };
 

@@ -199,11 +199,11 @@ TEST_F(DesktopPlatformTest, APhotoWithoutBytesOrFolderIsRefused) {
 
 TEST(PlatformCurrent, TheCurrentPlatformIsClearedWhenItGoes) {
     auto fake = std::make_unique<engine::FakePlatform>();
-    engine::Platform::SetCurrent(fake.get());
-    engine::Platform::Current()->Vibrate(100);
-    engine::Platform::Current()->OpenURL("https://example.com");
+    engine::RunContext::Current().platform = fake.get();
+    engine::RunContext::Current().platform->Vibrate(100);
+    engine::RunContext::Current().platform->OpenURL("https://example.com");
     EXPECT_EQ(fake->vibrations, std::vector<int>{100});
     EXPECT_EQ(fake->openedUrls, std::vector<std::string>{"https://example.com"});
     fake.reset();
-    EXPECT_EQ(engine::Platform::Current(), nullptr);
+    EXPECT_EQ(engine::RunContext::Current().platform, nullptr);
 }

@@ -18,6 +18,7 @@
 #include "engine/samples/WidgetGallery.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Baseline.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Widgets.h"
@@ -31,13 +32,9 @@ class RecordedScene : public ::testing::Test {
 protected:
     RecordedScene() {
         scene.SetCanvasSize({1080, 1920});
-        _previous = Resources::Current();
-        Resources::SetCurrent(&resources);
+        _run.Use(&resources);
     }
-    ~RecordedScene() override {
-        TweenManager::Instance().KillAll();
-        Resources::SetCurrent(_previous);
-    }
+    ~RecordedScene() override { TweenManager::Instance().KillAll(); }
     // One frame as App::RunFrame runs it, recording only the draw.
     void Frame() {
         TweenManager::Instance().Update(kDt, kDt);
@@ -69,7 +66,7 @@ protected:
     Scene scene;
 
 private:
-    Resources* _previous = nullptr;
+    engine::ScopedRunContext _run;
 };
 
 TEST_F(RecordedScene, GroupAlphaMultipliesDownButTintStaysWithItsNode) {

@@ -6,6 +6,7 @@
 #include "engine/resources/Prefab.h"
 #include "engine/resources/PrefabJson.h"
 #include "engine/resources/Resources.h"
+#include "engine/testing/ScopedRunContext.h"
 
 using engine::Node;
 using engine::Prefab;
@@ -47,11 +48,7 @@ protected:
         Prefab::RegisterType<Label>("TestLabel");
         Prefab::RegisterType<Panel>("TestPanel");
     }
-    PrefabTest() : res(assets.Str(), nullptr) {
-        previous = Resources::Current();
-        Resources::SetCurrent(&res);
-    }
-    ~PrefabTest() override { Resources::SetCurrent(previous); }
+    PrefabTest() : res(assets.Str(), nullptr) { run.Use(&res); }
     std::unique_ptr<Node> Load(const std::string& name, const std::string& json, std::string* error) {
         assets.Write(name + ".json", json);
         return Prefab::Instantiate(name, error);
@@ -59,7 +56,7 @@ protected:
 
     TempFolder assets{"prefab"};
     Resources res;
-    Resources* previous = nullptr;
+    engine::ScopedRunContext run;
 };
 
 TEST_F(PrefabTest, FieldsReachTheNodes) {

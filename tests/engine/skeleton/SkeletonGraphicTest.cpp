@@ -9,6 +9,7 @@
 #include "engine/resources/Prefab.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "engine/ui/Widgets.h"
 
 using nlohmann::json;
@@ -61,12 +62,10 @@ protected:
         _folder.WriteBytes("Doll/B.png", Png(8, 8));
         _folder.Write("Doll/Graphic.json", GraphicDocument().dump());
         _resources = std::make_unique<Resources>(_folder.path.string(), &_device);
-        _previous = Resources::Current();
-        Resources::SetCurrent(_resources.get());
+        _run.Use(_resources.get());
     }
     void TearDown() override {
         _scene.reset();
-        Resources::SetCurrent(_previous);
         SkeletonData::ClearCache();
     }
     SkeletonGraphic* AddGraphic() {
@@ -86,7 +85,7 @@ protected:
     skeltest::TempFolder _folder;
     RecordingDevice _device{1080, 1920};
     std::unique_ptr<Resources> _resources;
-    Resources* _previous = nullptr;
+    engine::ScopedRunContext _run;
     std::unique_ptr<Scene> _scene = std::make_unique<Scene>();
 };
 

@@ -8,6 +8,7 @@
 #include "SkeletonTestUtil.h"
 #include "engine/resources/Resources.h"
 #include "engine/skeleton/SkeletonData.h"
+#include "engine/testing/ScopedRunContext.h"
 
 using nlohmann::json;
 using namespace engine;
@@ -291,16 +292,12 @@ protected:
     void SetUp() override {
         SkeletonData::ClearCache();
         _resources = std::make_unique<Resources>(_folder.path.string(), nullptr);
-        _previous = Resources::Current();
-        Resources::SetCurrent(_resources.get());
+        _run.Use(_resources.get());
     }
-    void TearDown() override {
-        Resources::SetCurrent(_previous);
-        SkeletonData::ClearCache();
-    }
+    void TearDown() override { SkeletonData::ClearCache(); }
     skeltest::TempFolder _folder;
     std::unique_ptr<Resources> _resources;
-    Resources* _previous = nullptr;
+    engine::ScopedRunContext _run;
 };
 
 TEST_F(SkeletonLoad, LoadsThroughResourcesAndSharesOneInstance) {

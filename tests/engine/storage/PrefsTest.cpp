@@ -248,10 +248,10 @@ TEST(PrefsFile, SaveCheckpointsEveryWriteIntoTheDatabaseFile) {
 
 TEST(PrefsFile, CurrentIsClearedWhenTheStoreCloses) {
     auto prefs = Prefs::InMemory();
-    Prefs::SetCurrent(prefs.get());
-    EXPECT_EQ(Prefs::Current(), prefs.get());
+    engine::RunContext::Current().prefs = prefs.get();
+    EXPECT_EQ(engine::RunContext::Current().prefs, prefs.get());
     prefs.reset();
-    EXPECT_EQ(Prefs::Current(), nullptr);
+    EXPECT_EQ(engine::RunContext::Current().prefs, nullptr);
 }
 
 // A damaged prefs.sqlite: kept aside byte for byte, a fresh store starts, logged.

@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonGraphic.h"
 #include "engine/testing/Baseline.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Widgets.h"
@@ -359,8 +360,8 @@ TEST_F(DollTest, TheFirstOutfitEventGoesOnlyUntilAnAvatarIsSaved) {
 TEST_F(DollTest, DefaultDollDrawStreamMatchesItsBaseline) {
     engine::RecordingDevice device(1080, 1920);
     engine::Resources resources(DOLL_ASSET_DIR, &device);
-    engine::Resources* previous = engine::Resources::Current();
-    engine::Resources::SetCurrent(&resources);
+    engine::ScopedRunContext run;
+    run.Use(&resources);
     {
         engine::Scene scene;
         scene.SetCanvasSize({1080, 1920});
@@ -388,7 +389,6 @@ TEST_F(DollTest, DefaultDollDrawStreamMatchesItsBaseline) {
             device.WriteStream(), &diff))
             << diff;
     }
-    engine::Resources::SetCurrent(previous);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/platform/FakePlatform.h"
 #include "engine/resources/Prefab.h"
 #include "engine/scene/Scene.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/DataCenter.h"
@@ -41,7 +42,7 @@ protected:
         engine::RegisterEngineTypes();
         GameBoot::RegisterTypes();
         _platform = std::make_unique<engine::FakePlatform>();
-        engine::Platform::SetCurrent(_platform.get());
+        _run.Use(_platform.get());
         auto ads = std::make_unique<NimbrelSDK::ScriptedAdsService>();
         _ads = ads.get();
         NimbrelSDK::Services::SetAds(std::move(ads));
@@ -72,7 +73,6 @@ protected:
     void TearDown() override {
         _scene.reset();
         _mediation.reset();
-        engine::Platform::SetCurrent(nullptr);
         GameTest::TearDown();
     }
 
@@ -126,6 +126,7 @@ protected:
     DollController* doll = nullptr;
     NimbrelSDK::ScriptedAdsService* _ads = nullptr;
     std::unique_ptr<engine::FakePlatform> _platform;
+    engine::ScopedRunContext _run;
 
 private:
     std::unique_ptr<NimbrelSDK::MediationManager> _mediation;

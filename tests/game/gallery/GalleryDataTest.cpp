@@ -33,16 +33,16 @@ protected:
     }
     void TearDown() override {
         UserData::ResetForTesting();
-        engine::SaveStore::SetCurrent(nullptr);
+        engine::RunContext::Current().saves = nullptr;
         _store.reset();
         GameTest::TearDown();
     }
     void Reopen() {
         UserData::ResetForTesting();
-        engine::SaveStore::SetCurrent(nullptr);
+        engine::RunContext::Current().saves = nullptr;
         _store.reset();
         _store = std::make_unique<engine::FileSaveStore>(_dir.path);
-        engine::SaveStore::SetCurrent(_store.get());
+        engine::RunContext::Current().saves = _store.get();
     }
     GalleryData& Gallery() { return UserData::Instance()->galleryData; }
     std::string File() {
@@ -175,7 +175,7 @@ TEST_F(GalleryDataTest, ADamagedFileIsKeptAsideAndTheBackupIsUsed) {
 
 TEST_F(GalleryDataTest, ADamagedFileWithoutABackupStartsEmptyAndKeepsTheFile) {
     _store.reset();
-    engine::SaveStore::SetCurrent(nullptr);
+    engine::RunContext::Current().saves = nullptr;
     WriteFile(Stored(SaveName::GALLERY_DATA_SAVE_NAME), "{\"_listDollGalleryData\":\"lost\"}");
     Reopen();
     EXPECT_EQ(Gallery().GetDataCount(), 0);

@@ -83,7 +83,7 @@ TEST(LeaderboardWindow, NineRowsAroundThePlayerAtTheBottomTiesAndTheTopOfTheBoar
 using ShippedBoardTest = gametest::GameTest;
 
 TEST_F(ShippedBoardTest, ANewPlayerStartsAtRankOneThousandUnderTheEightWeakest) {
-    auto doc = engine::Resources::Current()->LoadJson(DATA_FILE);
+    auto doc = engine::RunContext::Current().resources->LoadJson(DATA_FILE);
     ASSERT_TRUE(doc);
     const auto board = ReadLeaderboard(*doc);
     ASSERT_EQ(board.size(), 999u);

@@ -7,6 +7,7 @@
 
 #include "../GameTestSupport.h"
 #include "engine/platform/FakePlatform.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "game/data/UserData.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LoadingUI.h"
@@ -34,11 +35,7 @@ class LoadingUITest : public gametest::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        engine::Platform::SetCurrent(&_platform);
-    }
-    void TearDown() override {
-        engine::Platform::SetCurrent(nullptr);
-        GameTest::TearDown();
+        _run.Use(&_platform);
     }
 
     // Runs the cover frame by frame (events fire before the frame that passes their time);
@@ -61,6 +58,7 @@ protected:
     }
 
     engine::FakePlatform _platform;
+    engine::ScopedRunContext _run;
 };
 
 auto Decrease(float seconds, bool ignoreCheck = false) {

@@ -10,6 +10,7 @@
 #include "engine/fx/ParticleEmitter.h"
 #include "engine/platform/FakePlatform.h"
 #include "engine/resources/Prefab.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "engine/tween/Tweens.h"
 #include "game/Boot.h"
 #include "game/data/UserData.h"
@@ -75,12 +76,12 @@ TEST_F(WidgetsTest, PlayMusicWithMusicOffStopsWhatPlays) {
 
 TEST_F(WidgetsTest, VibrateHonoursTheSwitch) {
     engine::FakePlatform platform;
-    engine::Platform::SetCurrent(&platform);
+    engine::ScopedRunContext run;
+    run.Use(&platform);
     SFXManager::Instance()->Vibrate();
     UserData::Instance()->SetIsVibrate(false);
     SFXManager::Instance()->Vibrate();
     EXPECT_EQ(platform.vibrations, (std::vector<int>{100}));
-    engine::Platform::SetCurrent(nullptr);
 }
 
 TEST_F(WidgetsTest, CountingLabelRoundsUpAndEndsExactly) {

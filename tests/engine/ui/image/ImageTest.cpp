@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Png.h"
 #include "engine/resources/Prefab.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "engine/ui/Widgets.h"
 #include "engine/ui/image/SoftwareCanvas.h"
 
@@ -366,10 +367,9 @@ protected:
     }
     std::unique_ptr<engine::Node> Build(const nlohmann::json& node, engine::Resources& resources,
                                         std::string* error) {
-        engine::Resources* previous = engine::Resources::Current();
-        engine::Resources::SetCurrent(&resources);
+        engine::ScopedRunContext run;
+        run.Use(&resources);
         auto built = engine::Prefab::InstantiateJson(std::make_shared<nlohmann::json>(node), "Test", error);
-        engine::Resources::SetCurrent(previous);
         return built;
     }
     std::filesystem::path _dir;

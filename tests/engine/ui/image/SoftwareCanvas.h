@@ -15,6 +15,7 @@
 #include "engine/render/SdlRenderDevice.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
+#include "engine/testing/ScopedRunContext.h"
 
 namespace testing_ui {
 
@@ -28,13 +29,11 @@ public:
             _device = std::make_unique<engine::SdlRenderDevice>(_renderer, width, height);
         _scene = std::make_unique<engine::Scene>();
         _scene->SetCanvasSize({width / pixelsPerUnit, height / pixelsPerUnit});
-        _previousResources = engine::Resources::Current();
         _resources = std::make_unique<engine::Resources>(DOLL_ASSET_DIR, _device.get());
-        engine::Resources::SetCurrent(_resources.get());
+        _run.Use(_resources.get());
     }
     ~SoftwareCanvas() {
         _scene.reset();
-        engine::Resources::SetCurrent(_previousResources);
         _resources.reset();
         _device.reset();
         if (_renderer)
@@ -70,7 +69,7 @@ private:
     std::unique_ptr<engine::SdlRenderDevice> _device;
     std::unique_ptr<engine::Scene> _scene;
     std::unique_ptr<engine::Resources> _resources;
-    engine::Resources* _previousResources = nullptr;
+    engine::ScopedRunContext _run;
 };
 
 inline int CountPixels(const engine::PixelBuffer& pixels, const std::function<bool(const uint8_t*)>& match) {

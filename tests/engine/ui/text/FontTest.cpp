@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "engine/testing/ScopedRunContext.h"
 
 using engine::FontFace;
 using engine::FontLibrary;
@@ -15,17 +16,13 @@ using engine::Script;
 
 namespace {
 
-// Points Resources::Current() at the built assets for the test's duration.
+// Points RunContext::Current().resources at the built assets for the test's duration.
 class FontAssets : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _previous = engine::Resources::Current();
-        engine::Resources::SetCurrent(&_resources);
-    }
-    void TearDown() override { engine::Resources::SetCurrent(_previous); }
+    void SetUp() override { _run.Use(&_resources); }
 
     engine::Resources _resources{DOLL_ASSET_DIR, nullptr};
-    engine::Resources* _previous = nullptr;
+    engine::ScopedRunContext _run;
 };
 
 TEST(ScriptTest, ClassifiesTheGameScripts) {
@@ -159,8 +156,8 @@ TEST(FontLibraryTest, MissingFontFilesAreLoggedOnceAndGiveNull) {
         std::filesystem::temp_directory_path() / ("fonts-missing-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     engine::Resources resources(dir.string(), nullptr);
-    engine::Resources* previous = engine::Resources::Current();
-    engine::Resources::SetCurrent(&resources);
+    engine::ScopedRunContext run;
+    run.Use(&resources);
     int errors = 0;
     auto sink =
         engine::SetLogSink([&](engine::LogLevel level, const std::string&, const std::string& message) {
@@ -171,7 +168,6 @@ TEST(FontLibraryTest, MissingFontFilesAreLoggedOnceAndGiveNull) {
     EXPECT_FALSE(FontLibrary::Shared().Get(FontFace::Sans, false, 22));
     auto runs = engine::SplitRuns("abc", false, 20);  // still splits, with nothing to ask
     engine::SetLogSink(sink);
-    engine::Resources::SetCurrent(previous);
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(runs.size(), 1u);
     std::error_code ec;

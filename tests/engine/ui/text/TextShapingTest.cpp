@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/resources/Resources.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/TextLayout.h"
 
@@ -17,11 +18,7 @@ constexpr int kPixelSize = 48;
 
 class TextShapingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _previous = engine::Resources::Current();
-        engine::Resources::SetCurrent(&_resources);
-    }
-    void TearDown() override { engine::Resources::SetCurrent(_previous); }
+    void SetUp() override { _run.Use(&_resources); }
 
     static PixelBuffer Shaped(const std::string& text) {
         engine::TextStyle style;
@@ -72,7 +69,7 @@ protected:
     }
 
     engine::Resources _resources{DOLL_ASSET_DIR, nullptr};
-    engine::Resources* _previous = nullptr;
+    engine::ScopedRunContext _run;
 };
 
 TEST_F(TextShapingTest, DevanagariVowelSignIDrawsBeforeItsConsonant) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/resources/Prefab.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "engine/ui/Widgets.h"
 #include "engine/ui/image/SoftwareCanvas.h"
 
@@ -80,11 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TextLayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _previous = engine::Resources::Current();
-        engine::Resources::SetCurrent(&_resources);
-    }
-    void TearDown() override { engine::Resources::SetCurrent(_previous); }
+    void SetUp() override { _run.Use(&_resources); }
     static engine::TextLayout Wrapped(const std::string& text, int width) {
         engine::TextStyle style;
         style.pixelSize = 40;
@@ -92,7 +89,7 @@ protected:
         return engine::LayoutText(text, style);
     }
     engine::Resources _resources{DOLL_ASSET_DIR, nullptr};
-    engine::Resources* _previous = nullptr;
+    engine::ScopedRunContext _run;
 };
 
 TEST_F(TextLayoutTest, ClosingPunctuationNeverStartsALine) {

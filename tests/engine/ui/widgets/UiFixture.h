@@ -8,14 +8,14 @@
 
 #include "engine/input/InputSystem.h"
 #include "engine/scene/Scene.h"
+#include "engine/testing/ScopedRunContext.h"
 #include "engine/ui/LayoutGroup.h"
 
 namespace engine::testing_ui {
 
 class UiFixture : public ::testing::Test {
 protected:
-    UiFixture() { InputSystem::SetCurrent(&input); }
-    ~UiFixture() override { InputSystem::SetCurrent(nullptr); }
+    UiFixture() { _run.Use(&input); }
 
     // A node of type T under `parent`, centred at `position` in the parent's rectangle.
     template <typename T, typename... Args>
@@ -54,6 +54,7 @@ protected:
 
     Scene scene;
     InputSystem input{scene};
+    ScopedRunContext _run;
 };
 
 }  // namespace engine::testing_ui

@@ -1,0 +1,10 @@
+#include "engine/core/RunContext.h"
+
+namespace engine {
+
+RunContext& RunContext::Current() {
+    static RunContext context;
+    return context;
+}
+
+}  // namespace engine
