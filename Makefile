@@ -5,11 +5,14 @@ JOBS ?= $(shell nproc)
 # failing run's backtrace needs no more.
 CI_FLAGS = $(if $(filter true,$(CI)),-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG",)
+# CI also runs the suite cross built for 32-bit ARM; its packages come first, since the
+# target's C library moves the native one to the same version and would void the native build.
+CROSS_ARCHS ?= $(if $(filter true,$(CI)),armhf,)
 
 .PHONY: run test setup build
 
 setup:
-	@./scripts/install-deps.sh
+	@./scripts/install-deps.sh $(CROSS_ARCHS)
 
 build: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CI_FLAGS) > /dev/null
@@ -20,4 +23,5 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@if [ "$${CI:-}" = "true" ]; then JOBS=$(JOBS) HOST_BUILD_DIR=$(BUILD_DIR) ./scripts/cross-test.sh armhf; fi
 	@if [ "$${CI:-}" = "true" ]; then ./scripts/sanitize.sh; fi

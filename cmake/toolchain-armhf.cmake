@@ -4,3 +4,6 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(DOLL_CROSS_TRIPLE arm-linux-gnueabihf)
 set(DOLL_CROSS_EMULATOR qemu-arm-static)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-debian.cmake)
+# Every object is built by the one compiler, so GCC's note that 7.1 changed how some
+# arguments are passed on ARM says nothing here; hundreds of them bury the log.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
