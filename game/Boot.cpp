@@ -8,6 +8,7 @@
 #include "engine/samples/Samples.h"
 #include "engine/testing/ScriptRunner.h"
 #include "engine/ui/Widgets.h"
+#include "game/data/GameClock.h"
 #include "game/shell/DevCommands.h"
 #include "game/shell/GameBoot.h"
 #include "game/shell/ScriptSteps.h"
@@ -48,7 +49,11 @@ int Boot(engine::AppConfig config) {
     engine::App app(config);
     if (!app.Init())
         return 1;
-    if (!app.LoadScene(config.scene.empty() ? GameMainSceneName() : config.scene))
-        return 1;
-    return script ? script->RunOn(app) : app.Run();
+    // Before the scene: its start-up checks read the wall clock.
+    if (config.startClock)
+        GameClock::StartAt(*config.startClock, [&app] { return app.GetTime().realtimeSinceStartup; });
+    const bool loaded = app.LoadScene(config.scene.empty() ? GameMainSceneName() : config.scene);
+    const int status = !loaded ? 1 : script ? script->RunOn(app) : app.Run();
+    GameClock::SetNowForTesting(nullptr);
+    return status;
 }

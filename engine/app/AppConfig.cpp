@@ -30,6 +30,39 @@ bool ParseFloat(const std::string& s, float* out) {
 
 }  // namespace
 
+std::optional<std::time_t> AppConfig::ParseLocalDateTime(const std::string& text) {
+    static constexpr const char* kShape = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() != std::strlen(kShape))
+        return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i])
+            return std::nullopt;
+    }
+    auto number = [&](size_t at, size_t digits) {
+        int v = 0;
+        for (size_t i = 0; i < digits; ++i)
+            v = v * 10 + (text[at + i] - '0');
+        return v;
+    };
+    std::tm tm{};
+    tm.tm_year = number(0, 4) - 1900;
+    tm.tm_mon = number(5, 2) - 1;
+    tm.tm_mday = number(8, 2);
+    tm.tm_hour = number(11, 2);
+    tm.tm_min = number(14, 2);
+    tm.tm_sec = number(17, 2);
+    tm.tm_isdst = -1;
+    const std::tm asked = tm;
+    const std::time_t t = std::mktime(&tm);
+    // mktime rolls impossible fields over (30 February becomes 2 March); such a date was never asked for.
+    if (t == static_cast<std::time_t>(-1) || tm.tm_year != asked.tm_year || tm.tm_mon != asked.tm_mon ||
+        tm.tm_mday != asked.tm_mday || tm.tm_hour != asked.tm_hour || tm.tm_min != asked.tm_min ||
+        tm.tm_sec != asked.tm_sec)
+        return std::nullopt;
+    return t;
+}
+
 const char* AppConfig::Usage() {
     return "usage: dollatelier [options]\n"
            "  --window WxH          window size in pixels (default 540x960)\n"
@@ -48,7 +81,9 @@ const char* AppConfig::Usage() {
            "  --album DIR           save photos into DIR instead of the photo album\n"
            "  --remote-config SRC   remote configuration URL or file path\n"
            "  --ads MODE            house ads: house (the settings), fill (every load fills at once),\n"
-           "                        nofill (every load fails)\n";
+           "                        nofill (every load fails)\n"
+           "  --now YYYY-MM-DDTHH:MM:SS  start the wall clock at this local time; it then runs with\n"
+           "                        the app clock (virtual when headless)\n";
 }
 
 std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& args, std::string* error) {
@@ -128,6 +163,9 @@ std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& arg
         } else if (a == "--ads") {
             if (!value(&c.ads) || (c.ads != "house" && c.ads != "fill" && c.ads != "nofill"))
                 return fail("--ads needs house, fill or nofill");
+        } else if (a == "--now") {
+            if (!value(&v) || !(c.startClock = ParseLocalDateTime(v)))
+                return fail("--now wants a local time YYYY-MM-DDTHH:MM:SS, got '" + v + "'");
         } else if (a == "--help" || a == "-h") {
             return fail("");
         } else {

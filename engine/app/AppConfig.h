@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct AppConfig {
     std::string remoteConfig;    // URL or file path overriding the setting
     std::string ads = "house";   // how house ads fill: "house", "fill" or "nofill"
     bool realTime = false;       // headless runs use the virtual clock unless this is set
+    // --now: the wall clock's reading at start (UTC seconds of the local time given); it then
+    // advances with the app clock. Unset: the system clock.
+    std::optional<std::time_t> startClock;
     // From the game's settings, not the command line: they name the window and,
     // without a data folder, the platform's preference folder.
     std::string productName;
@@ -34,6 +38,9 @@ struct AppConfig {
     // Parses argv. On a bad flag returns nullopt and fills *error.
     static std::optional<AppConfig> FromArgs(const std::vector<std::string>& args, std::string* error);
     static const char* Usage();
+    // "YYYY-MM-DDTHH:MM:SS" read as a local time; nullopt for any other text or a date that does
+    // not exist (30 February, 25:00).
+    static std::optional<std::time_t> ParseLocalDateTime(const std::string& text);
 };
 
 }  // namespace engine

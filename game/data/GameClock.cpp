@@ -6,7 +6,7 @@
 #include <limits>
 
 std::time_t GameClock::NowUtc() {
-    return _now ? _now() : std::time(nullptr);
+    return (_now ? _now() : std::time(nullptr)) + static_cast<std::time_t>(_jumpSeconds);
 }
 
 CalendarDate GameClock::LocalDate(std::time_t utc) {
@@ -17,6 +17,18 @@ CalendarDate GameClock::LocalDate(std::time_t utc) {
 
 void GameClock::SetNowForTesting(std::function<std::time_t()> now) {
     _now = std::move(now);
+    _jumpSeconds = 0;
+}
+
+void GameClock::StartAt(std::time_t start, std::function<double()> elapsedSeconds) {
+    _now = [start, elapsed = std::move(elapsedSeconds)] {
+        return start + static_cast<std::time_t>(elapsed ? elapsed() : 0.0);
+    };
+    _jumpSeconds = 0;
+}
+
+void GameClock::JumpBy(long long seconds) {
+    _jumpSeconds += seconds;
 }
 
 std::string GameClock::FormatTimeStamp(std::time_t utc) {

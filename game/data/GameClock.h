@@ -21,8 +21,14 @@ public:
     static std::time_t NowUtc();
     // The local calendar date at `utc` (the device's time zone).
     static CalendarDate LocalDate(std::time_t utc);
-    // Replaces the clock; null restores the system clock.
+    // Replaces the clock; null restores the system clock. Either way the jumps are forgotten.
     static void SetNowForTesting(std::function<std::time_t()> now);
+    // A run started with a given wall time: `start` plus the app's elapsed seconds, so a headless
+    // run's virtual clock moves the wall clock too.
+    static void StartAt(std::time_t start, std::function<double()> elapsedSeconds);
+    // Moves the wall clock by `seconds` (back when negative) without anything running in between,
+    // as a phone that slept, or whose owner changed its date, would see it.
+    static void JumpBy(long long seconds);
 
     static std::string FormatTimeStamp(std::time_t utc);
     // nullopt for anything that is not exactly a valid "MM/dd/yyyy HH:mm:ss", and for a time
@@ -31,4 +37,5 @@ public:
 
 private:
     static inline std::function<std::time_t()> _now;
+    static inline long long _jumpSeconds = 0;
 };

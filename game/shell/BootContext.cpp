@@ -45,7 +45,11 @@ BootContext& BootContext::Open(engine::App& app) {
         platformSettings.productName = context.settings->productName;
         platformSettings.appVersion = context.settings->version;
         platformSettings.albumFolder = app.Config().albumDir;
-        opened.platform = std::make_unique<engine::DesktopPlatform>(platformSettings);
+        engine::DesktopPlatform::UrlOpener opener;
+        // Headless runs (scripts, CI) open no browser: the platform's log line names the address.
+        if (app.Config().headless)
+            opener = [](const std::string&) { return true; };
+        opened.platform = std::make_unique<engine::DesktopPlatform>(platformSettings, opener);
         engine::RunContext::Current().platform = opened.platform.get();
     }
     context.prefs = engine::RunContext::Current().prefs;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/testing/ScriptRunner.h"
+#include "game/progression/GiftDraw.h"
 #include "game/progression/PopupGiftController.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/UIManager.h"
@@ -39,7 +41,8 @@ void RegisterDevCommands() {
             {"PopupNewItem", [](UIManager& ui) { ui.ShowPopupNewItem(nullptr); }},
             {"PopupSetting", [](UIManager& ui) { ui.ShowPopupSetting(); }},
             {"PopupFreeDiamond", [](UIManager& ui) { ui.ShowPopupFreeDiamond(); }},
-            {"PopupGift", [](UIManager& ui) { ui.ShowPopupGift({}, 0); }},
+            {"PopupGift",
+             [](UIManager& ui) { ui.ShowPopupGift(DrawLockedItems(engine::Random::Engine()), 200); }},
             {"PopupGiftReceived", [](UIManager& ui) { ui.ShowPopupGiftReceived({}, 0); }},
             {"PopupRating", [](UIManager& ui) { ui.ShowPopupRating(); }},
             {"PopupDailyReward", [](UIManager& ui) { ui.ShowPopupDailyReward(); }},

@@ -131,6 +131,7 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<PopupLeaderboard>("PopupLeaderboard");
     Prefab::RegisterType<PopupProfileController>("PopupProfileController");
     Prefab::RegisterType<PopupAvatarController>("PopupAvatarController");
+    Prefab::RegisterType<BtnAvatarController>("BtnAvatarController");
     Prefab::RegisterType<PopupNewItem>("PopupNewItem");
     Prefab::RegisterType<PopupSettingController>("PopupSettingController");
     Prefab::RegisterType<PopupFreeDiamondController>("PopupFreeDiamondController");
@@ -138,6 +139,7 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<PopupGiftReceivedController>("PopupGiftReceivedController");
     Prefab::RegisterType<PopupRatingController>("PopupRatingController");
     Prefab::RegisterType<PopupDailyReward>("PopupDailyReward");
+    Prefab::RegisterType<ItemDailyReward>("ItemDailyReward");
     Prefab::RegisterType<PopupTaskController>("PopupTaskController");
     Prefab::RegisterType<PopupClaimGift>("PopupClaimGift");
     Prefab::RegisterType<PopupGalleryInfoController>("PopupGalleryInfoController");

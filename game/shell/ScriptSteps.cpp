@@ -6,6 +6,7 @@
 #include "engine/testing/ScriptRunner.h"
 #include "game/data/Configs.h"
 #include "game/data/EventManager.h"
+#include "game/data/GameClock.h"
 #include "game/data/UserData.h"
 #include "game/doll/DollController.h"
 
@@ -45,9 +46,24 @@ std::string RunExpectDoll(engine::App& app, const nlohmann::json& s) {
     return "";
 }
 
+std::string CheckJumpClock(const nlohmann::json& s) {
+    const auto& seconds = s["jumpClock"];
+    // A year either way is far beyond any day-change scenario; more is a typo.
+    constexpr double kLimit = 366.0 * 24 * 3600;
+    if (!seconds.is_number() || seconds.get<double>() < -kLimit || seconds.get<double>() > kLimit)
+        return "jumpClock needs seconds, at most a year either way";
+    return "";
+}
+
+std::string RunJumpClock(engine::App&, const nlohmann::json& s) {
+    GameClock::JumpBy(static_cast<long long>(s["jumpClock"].get<double>()));
+    return "";
+}
+
 }  // namespace
 
 void RegisterGameScriptSteps() {
+    engine::ScriptRunner::RegisterStep("jumpClock", {CheckJumpClock, RunJumpClock});
     engine::ScriptRunner::RegisterStep("expectDoll", {CheckExpectDoll, RunExpectDoll});
     engine::ScriptRunner::RegisterPrefKind(Configs::GEM, engine::ScriptRunner::PrefKind::Float);
     engine::ScriptRunner::SetPrefsWrittenHook([](const std::vector<std::string>& keys) {

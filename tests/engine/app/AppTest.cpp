@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -67,6 +68,9 @@ TEST(AppFlags, ParseIntoTheConfigOrFailWithAMessage) {
         {{"--frames", "-1"}, false, {}},
         {{"--data-dir"}, false, {}},
         {{"--fullscreen"}, false, {}},
+        {{"--now", "2027-02-29T10:00:00"}, false, {}},
+        {{"--now", "2027-01-02 10:00:00"}, false, {}},
+        {{"--now"}, false, {}},
     };
     for (const FlagCase& c : cases) {
         std::string joined;
@@ -93,6 +97,24 @@ TEST(AppFlags, ParseIntoTheConfigOrFailWithAMessage) {
         EXPECT_EQ(config->screenshotsDir, e.screenshotsDir) << joined;
         EXPECT_EQ(config->albumDir, e.albumDir) << joined;
     }
+}
+
+// The wall clock's start is a local time; impossible dates are refused rather than rolled over.
+TEST(AppFlags, NowReadsAnExactLocalTime) {
+    std::tm tm{};
+    tm.tm_year = 2027 - 1900, tm.tm_mon = 0, tm.tm_mday = 31, tm.tm_hour = 23, tm.tm_min = 59, tm.tm_sec = 58;
+    tm.tm_isdst = -1;
+    const std::time_t expected = std::mktime(&tm);
+    std::string error;
+    std::optional<AppConfig> config = AppConfig::FromArgs({"--now", "2027-01-31T23:59:58"}, &error);
+    ASSERT_TRUE(config) << error;
+    ASSERT_TRUE(config->startClock);
+    EXPECT_EQ(*config->startClock, expected);
+    EXPECT_FALSE(AppConfig{}.startClock) << "without --now the system clock runs";
+    for (const char* bad : {"2027-13-01T00:00:00", "2027-04-31T00:00:00", "2027-01-01T24:00:00",
+                            "2027-01-01T00:60:00", "2027-1-01T00:00:00", "2027-01-01T00:00:00Z", ""})
+        EXPECT_FALSE(AppConfig::ParseLocalDateTime(bad)) << bad;
+    EXPECT_TRUE(AppConfig::ParseLocalDateTime("2028-02-29T12:00:00")) << "a leap day exists";
 }
 
 TEST(AppFlags, DefaultWindowIsPortrait540By960) {
