@@ -311,7 +311,8 @@ void DollController::RandomSkin(engine::Random& random) {
         }
         const int i = eligible[static_cast<size_t>(random.Range(0, static_cast<int>(eligible.size())))];
         outfit.push_back(UserData::GetSkinLink(type, previews[static_cast<size_t>(i)]->name));
-        if (openTab == type && gamePlay)
+        // Only the play doll's draw marks the play screen's list; an opponent's never does.
+        if (openTab == type && gamePlay && gamePlay->GetDoll() == this)
             gamePlay->UpdateSelectItemPreview(i);
     }
     SetDollData(outfit);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Prefab.h"
+#include "game/battle/WinLoseController.h"
 #include "game/data/DataCenter.h"
 #include "game/data/EventManager.h"
 #include "game/data/TaskAdvance.h"
@@ -132,6 +133,8 @@ void GamePlay::SetGameMode(Configs::GAME_MODE mode) {
         if (CaptureController* capture = CaptureController::Instance())
             capture->Show(false);
     }
+    if (WinLoseController::Exists())
+        WinLoseController::Instance()->Show(false);
     Show(true);
     if (_dollGamePlay)
         _dollGamePlay->ResetSkin();
@@ -444,8 +447,12 @@ void GamePlay::OnClickBtnEnterPK() {
         if (user && user->IsMusic())
             view->SwitchMusic();
     }
-    // The versus introduction takes the outfit from here once the battle screens exist.
     ShowPKPanel(false);
+    if (UIManager* ui = UIManager::Instance(); ui && _dollGamePlay) {
+        // A copy: the doll refills its own list on every call.
+        const std::vector<std::string> outfit = _dollGamePlay->GetDollData();
+        ui->ShowVersus(outfit);
+    }
 }
 
 void GamePlay::OnClickCapture() {

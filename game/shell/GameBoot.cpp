@@ -8,6 +8,10 @@
 #include "engine/resources/Prefab.h"
 #include "engine/scene/Scene.h"
 #include "game/ads/LoadingAdsInter.h"
+#include "game/battle/BattleCrowd.h"
+#include "game/battle/BattleSceneController.h"
+#include "game/battle/VersusSceneController.h"
+#include "game/battle/WinLoseController.h"
 #include "game/data/DataCenter.h"
 #include "game/data/EventManager.h"
 #include "game/data/UserData.h"
@@ -40,6 +44,7 @@
 #include "game/progression/PopupRatingController.h"
 #include "game/progression/PopupSettingController.h"
 #include "game/progression/PopupTaskController.h"
+#include "game/progression/SplashCoin.h"
 #include "game/shell/ArtImage.h"
 #include "game/shell/BootContext.h"
 #include "game/shell/GameManager.h"
@@ -144,6 +149,13 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<PopupClaimGift>("PopupClaimGift");
     Prefab::RegisterType<PopupGalleryInfoController>("PopupGalleryInfoController");
     Prefab::RegisterType<CaptureController>("CaptureController");
+    Prefab::RegisterType<VersusSceneController>("VersusSceneController");
+    Prefab::RegisterType<BattleSceneController>("BattleSceneController");
+    Prefab::RegisterType<WinLoseController>("WinLoseController");
+    Prefab::RegisterType<TextBonusController>("TextBonusController");
+    Prefab::RegisterType<CommentController>("CommentController");
+    Prefab::RegisterType<ItemCommentController>("ItemCommentController");
+    Prefab::RegisterType<SplashCoin>("SplashCoin");
     Prefab::RegisterType<CaptureFrame>("CaptureFrame");
     Prefab::RegisterType<FilterPanel>("FilterPanel");
     Prefab::RegisterType<BtnFilterController>("BtnFilterController");

@@ -3,6 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Prefab.h"
 #include "engine/tween/Tweens.h"
+#include "game/battle/BattleSceneController.h"
+#include "game/battle/VersusSceneController.h"
+#include "game/battle/WinLoseController.h"
 #include "game/data/GameClock.h"
 #include "game/data/UserData.h"
 #include "game/gallery/PopupGalleryInfoController.h"
@@ -89,6 +92,16 @@ void UIManager::ShowPopup(Popup* popup) {
 
 void UIManager::ShowPopupAskQuit() {
     ShowPopup(_askQuit);
+}
+
+void UIManager::ShowVersus(const std::vector<std::string>& playerDollData) {
+    if (!VersusSceneController::Exists())
+        return;
+    VersusSceneController* versus = VersusSceneController::Instance();
+    BattleSceneController* battle = BattleSceneController::Exists() ? BattleSceneController::Instance() : nullptr;
+    WinLoseController* result = WinLoseController::Exists() ? WinLoseController::Instance() : nullptr;
+    versus->Show(true);
+    versus->Init(playerDollData, battle, result);
 }
 
 void UIManager::ShowPopupLeaderboard(int numShow) {

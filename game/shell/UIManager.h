@@ -69,6 +69,9 @@ public:
     void ShowPopupGalleryInfo(int indexDoll, const DollGalleryData* dollGalleryData,
                               ItemGalleryController* itemGalleryController);
     void ShowPopupFreeDiamondReceived(int diamondNum);
+    // Opens a battle: the versus introduction with the player's outfit, handing on to the battle
+    // and result screens of the play screen.
+    void ShowVersus(const std::vector<std::string>& playerDollData);
 
     bool IsShowPopupTask() const;
     void ShowToast(const std::string& message);
