@@ -27,7 +27,7 @@ void TextBonusController::Bind(engine::PrefabBinder& binder) {
     binder.Bind(this, "Body/ImgBgScore", imgBgScore);
     binder.Bind(this, "Body/ImgText", imgText);
     binder.Bind(this, "Body/TxtScore", txtScore);
-    if (engine::Resources* resources = engine::Resources::Current())
+    if (engine::Resources* resources = engine::RunContext::Current().resources)
         for (size_t i = 0; i < kCheerWords.size(); ++i)
             listImageText[i] = resources->LoadSprite(kCheerWords[i]);
 }
@@ -85,8 +85,9 @@ void ItemCommentController::Init(const std::string& comment, const std::vector<i
 }
 
 int ItemCommentController::ShownReactions() const {
-    return static_cast<int>(std::count_if(_listReaction.begin(), _listReaction.end(),
-                                          [](const engine::Node* icon) { return icon && icon->ActiveSelf(); }));
+    return static_cast<int>(
+        std::count_if(_listReaction.begin(), _listReaction.end(),
+                      [](const engine::Node* icon) { return icon && icon->ActiveSelf(); }));
 }
 
 // ---- CommentController
@@ -107,7 +108,8 @@ void CommentController::SizeFor(float canvasHeight) {
     const float height = canvasHeight / 2 + Rect().anchoredPosition.y;
     Rect().sizeDelta.y = std::max(height, 0.0f);
     if (rectMask)
-        rectMask->Rect().sizeDelta.y = std::max(height + rectMask->Rect().anchoredPosition.y - BANNER_ROOM, 0.0f);
+        rectMask->Rect().sizeDelta.y =
+            std::max(height + rectMask->Rect().anchoredPosition.y - BANNER_ROOM, 0.0f);
 }
 
 void CommentController::Init() {
@@ -125,9 +127,13 @@ void CommentController::Init() {
     _stream.SetTarget(this);
 }
 
-void CommentController::OnDisable() { _stream.Kill(); }
+void CommentController::OnDisable() {
+    _stream.Kill();
+}
 
-int CommentController::RowCount() const { return static_cast<int>(_rows.size()); }
+int CommentController::RowCount() const {
+    return static_cast<int>(_rows.size());
+}
 
 void CommentController::SpawnComment() {
     if (!_itemComment || !_contentHolder || _spawned >= MAX_COMMENTS)
@@ -138,7 +144,8 @@ void CommentController::SpawnComment() {
     ++_spawned;
     _rows.push_back(row);
     engine::Random& random = engine::Random::Engine();
-    const std::vector<std::string>* comments = DataCenter::Exists() ? &DataCenter::Instance()->_commentData : nullptr;
+    const std::vector<std::string>* comments =
+        DataCenter::Exists() ? &DataCenter::Instance()->_commentData : nullptr;
     std::string text;
     if (comments && !comments->empty())
         text = (*comments)[static_cast<size_t>(random.Range(0, static_cast<int>(comments->size())))];

@@ -47,8 +47,8 @@ void BattleSceneController::Start() {
 }
 
 void BattleSceneController::Init(const std::vector<std::string>& playerDollData,
-                                 const std::vector<std::string>& botDollData, WinLoseController* winLoseController,
-                                 const std::string& botName) {
+                                 const std::vector<std::string>& botDollData,
+                                 WinLoseController* winLoseController, const std::string& botName) {
     _winLoseController = winLoseController;
     _handOver.Kill();
     for (engine::Node* banner : {_winBanner, _loseBanner})
@@ -84,7 +84,9 @@ void BattleSceneController::Init(const std::vector<std::string>& playerDollData,
     ShowScore();
 }
 
-void BattleSceneController::Update(float deltaTime) { _contest.Advance(deltaTime); }
+void BattleSceneController::Update(float deltaTime) {
+    _contest.Advance(deltaTime);
+}
 
 void BattleSceneController::ShowScore() {
     if (_txtPlayerScore)
@@ -171,12 +173,13 @@ void BattleSceneController::SpawnBullet(engine::Node* from, engine::Node* target
         trail->Clear();
         trail->Play();
     }
-    engine::DOMove(bullet, target->WorldPosition() / engine::CANVAS_UNITS_PER_WORLD_UNIT, BULLET_SECONDS).OnComplete([this, bullet, target, scoreFly] {
-        Recycle(bullet);
-        SpawnStarExplosion(target->WorldPosition());
-        if (scoreFly != -1)
-            SpawnScoreFly(target, {0, 0}, scoreFly);
-    });
+    engine::DOMove(bullet, target->WorldPosition() / engine::CANVAS_UNITS_PER_WORLD_UNIT, BULLET_SECONDS)
+        .OnComplete([this, bullet, target, scoreFly] {
+            Recycle(bullet);
+            SpawnStarExplosion(target->WorldPosition());
+            if (scoreFly != -1)
+                SpawnScoreFly(target, {0, 0}, scoreFly);
+        });
 }
 
 void BattleSceneController::SpawnStarExplosion(engine::Vec2 worldPosition) {

@@ -22,7 +22,7 @@ constexpr const char* kFallbackName = "Rival";
 
 std::vector<std::string> LoadNames() {
     std::vector<std::string> names;
-    engine::Resources* resources = engine::Resources::Current();
+    engine::Resources* resources = engine::RunContext::Current().resources;
     auto doc = resources ? resources->LoadJson(VersusSceneController::NAME_LIST) : std::nullopt;
     if (doc && doc->is_object()) {
         for (const auto& entry : doc->value("listName", nlohmann::json::array()))
@@ -49,13 +49,13 @@ void VersusSceneController::Bind(engine::PrefabBinder& binder) {
 }
 
 void VersusSceneController::Init(const std::vector<std::string>& playerDollData,
-                                 BattleSceneController* battleSceneController, WinLoseController* winLoseController) {
+                                 BattleSceneController* battleSceneController,
+                                 WinLoseController* winLoseController) {
     if (txtPlayerName && UserData::Instance())
         txtPlayerName->SetText(UserData::Instance()->UserName());
-    _botName = _listNameFake.empty()
-                   ? kFallbackName
-                   : _listNameFake[static_cast<size_t>(
-                         BattleRules::PickBotNameIndex(_listNameFake.size(), engine::Random::Engine()))];
+    _botName = _listNameFake.empty() ? kFallbackName
+                                     : _listNameFake[static_cast<size_t>(BattleRules::PickBotNameIndex(
+                                           _listNameFake.size(), engine::Random::Engine()))];
     if (txtBotName)
         txtBotName->SetText(_botName);
     if (imgBgBolt)

@@ -83,26 +83,32 @@ void WinLoseController::Update(float) {
         _txtBtnGem->SetText(std::to_string(_reward.RewardGem()));
 }
 
-void WinLoseController::StartSwing() { Swing(_maxPosX, FIRST_SWING_SECONDS); }
+void WinLoseController::StartSwing() {
+    Swing(_maxPosX, FIRST_SWING_SECONDS);
+}
 
 void WinLoseController::Swing(float to, float seconds) {
     if (!_indicator)
         return;
     _swing.Kill();
-    _swing = engine::DOLocalMoveX(_indicator, to, seconds).SetEase(engine::Ease::InOutSine).OnComplete([this] {
-        if (!_reward.IsSpin())
-            return;
-        const float next = _isMoveRight ? -_maxPosX : _maxPosX;
-        _isMoveRight = !_isMoveRight;
-        Swing(next, SWING_SECONDS);
-    });
+    _swing =
+        engine::DOLocalMoveX(_indicator, to, seconds).SetEase(engine::Ease::InOutSine).OnComplete([this] {
+            if (!_reward.IsSpin())
+                return;
+            const float next = _isMoveRight ? -_maxPosX : _maxPosX;
+            _isMoveRight = !_isMoveRight;
+            Swing(next, SWING_SECONDS);
+        });
 }
 
-void WinLoseController::StopSwing() { _swing.Kill(); }
+void WinLoseController::StopSwing() {
+    _swing.Kill();
+}
 
 void WinLoseController::ShowGem() {
     if (txtGem && UserData::Instance())
-        txtGem->SetText(std::to_string(static_cast<long long>(std::floor(UserData::Instance()->Gem() + 0.5f))));
+        txtGem->SetText(
+            std::to_string(static_cast<long long>(std::floor(UserData::Instance()->Gem() + 0.5f))));
 }
 
 void WinLoseController::OnClickReward() {

@@ -311,8 +311,9 @@ void DollController::RandomSkin(engine::Random& random) {
         }
         const int i = eligible[static_cast<size_t>(random.Range(0, static_cast<int>(eligible.size())))];
         outfit.push_back(UserData::GetSkinLink(type, previews[static_cast<size_t>(i)]->name));
-        // Only the play doll's draw marks the play screen's list; an opponent's never does.
-        if (openTab == type && gamePlay && gamePlay->GetDoll() == this)
+        // Only the play doll's draw marks the play screen's list (an opponent's never does); a play
+        // screen without a doll of its own takes any doll's.
+        if (openTab == type && gamePlay && (!gamePlay->GetDoll() || gamePlay->GetDoll() == this))
             gamePlay->UpdateSelectItemPreview(i);
     }
     SetDollData(outfit);

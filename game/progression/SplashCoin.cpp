@@ -48,7 +48,8 @@ void SplashCoin::SplashCoinEffect(engine::Node* targetNode, engine::Node* btnTar
         flight.AppendInterval(wait);
         flight.Append(engine::DOMove(coin, burst / engine::CANVAS_UNITS_PER_WORLD_UNIT, TIME_SPLASH_COIN)
                           .SetEase(engine::Ease::OutCirc));
-        flight.Append(engine::DOMove(coin, target / engine::CANVAS_UNITS_PER_WORLD_UNIT, TIME_MOVE_TO_TARGET));
+        flight.Append(
+            engine::DOMove(coin, target / engine::CANVAS_UNITS_PER_WORLD_UNIT, TIME_MOVE_TO_TARGET));
         flight.AppendCallback([this, coin, isFirst, isLast, callbackPerCoin, firstCallback, lastCallBack] {
             --_flying;
             if (isFirst && firstCallback)

@@ -22,8 +22,10 @@ public:
 
     // Coins from btnTarget to targetNode (its position read once). callbackPerCoin runs at every
     // arrival; firstCallback with the first coin made, lastCallBack with the last one made.
-    void SplashCoinEffect(engine::Node* targetNode, engine::Node* btnTarget, std::function<void()> callbackPerCoin,
-                          std::function<void()> firstCallback = nullptr, std::function<void()> lastCallBack = nullptr);
+    void SplashCoinEffect(engine::Node* targetNode, engine::Node* btnTarget,
+                          std::function<void()> callbackPerCoin,
+                          std::function<void()> firstCallback = nullptr,
+                          std::function<void()> lastCallBack = nullptr);
 
     // Coins in flight.
     int FlyingCount() const { return _flying; }

@@ -98,7 +98,8 @@ void UIManager::ShowVersus(const std::vector<std::string>& playerDollData) {
     if (!VersusSceneController::Exists())
         return;
     VersusSceneController* versus = VersusSceneController::Instance();
-    BattleSceneController* battle = BattleSceneController::Exists() ? BattleSceneController::Instance() : nullptr;
+    BattleSceneController* battle =
+        BattleSceneController::Exists() ? BattleSceneController::Instance() : nullptr;
     WinLoseController* result = WinLoseController::Exists() ? WinLoseController::Instance() : nullptr;
     versus->Show(true);
     versus->Init(playerDollData, battle, result);

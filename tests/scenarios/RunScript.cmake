@@ -19,6 +19,11 @@ string(JSON remote ERROR_VARIABLE no_remote GET "${script_json}" remoteConfig)
 if(NOT no_remote)
   list(APPEND scene_args --remote-config ${CMAKE_CURRENT_LIST_DIR}/${remote})
 endif()
+# and the random source's seed ("seed": 7), so a script replays one battle.
+string(JSON seed ERROR_VARIABLE no_seed GET "${script_json}" seed)
+if(NOT no_seed)
+  list(APPEND scene_args --seed ${seed})
+endif()
 # A small phone's window: the layout is in canvas units either way, and the software renderer's
 # cost grows with the pixels.
 execute_process(
