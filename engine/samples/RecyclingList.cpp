@@ -20,14 +20,6 @@ void RecyclingList::SetRowCount(int count) {
     _dirty = true;
 }
 
-Node* RecyclingList::RowAt(int index) const {
-    for (const Shown& s : _shown) {
-        if (s.index == index)
-            return s.node;
-    }
-    return nullptr;
-}
-
 void RecyclingList::Layout() {
     Refresh();
     ScrollView::Layout();
@@ -63,44 +55,19 @@ void RecyclingList::Refresh() {
         first = std::clamp(first, 0, _rowCount - 1);
         last = std::clamp(last, 0, _rowCount - 1);
     }
-    if (!_dirty && first == _first && last == _last)
-        return;
-
-    // Recycle what left the view (or everything, when the rows must be filled again).
-    for (size_t i = 0; i < _shown.size();) {
-        const Shown& s = _shown[i];
-        if (_dirty || s.index < first || s.index > last) {
-            _pool.Recycle(s.node);
-            _shown[i] = _shown.back();
-            _shown.pop_back();
-        } else {
-            ++i;
-        }
-    }
+    const bool refill = _dirty;
     _dirty = false;
-    _first = first;
-    _last = last;
-    for (int index = first; index <= last; ++index) {
-        if (RowAt(index))
-            continue;
-        Vec2 at{0, -(padding + index * Pitch())};
-        bool reused = _pool.IdleCount(templ) > 0;
-        Node* row = _pool.Spawn(templ, content, at);
-        if (!row)
-            return;  // logged by the pool
-        if (!reused)
-            ++_built;
-        RectTransform& r = row->Rect();
-        r.anchorMin = {0, 1};
-        r.anchorMax = {1, 1};
-        r.pivot = {0.5f, 1};
-        r.sizeDelta = {-2 * padding, rowHeight};
-        r.anchoredPosition = at;
-        row->SetName("Row" + std::to_string(index));
-        _shown.push_back({index, row});
-        if (bindRow)
-            bindRow(row, index);
-    }
+    _rows.Show(
+        first, last, refill, templ, content, "Row",
+        [this](Node* row, int index) {
+            RectTransform& r = row->Rect();
+            r.anchorMin = {0, 1};
+            r.anchorMax = {1, 1};
+            r.pivot = {0.5f, 1};
+            r.sizeDelta = {-2 * padding, rowHeight};
+            r.anchoredPosition = {0, -(padding + index * Pitch())};
+        },
+        bindRow);
 }
 
 void RecyclingList::ApplyProps(const nlohmann::json& props, PrefabContext& context) {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/scene/ObjectPool.h"
+#include "engine/scene/PooledRange.h"
 #include "engine/ui/NodeRef.h"
 #include "engine/ui/ScrollView.h"
 
@@ -35,11 +35,11 @@ public:
     std::function<void(Node* row, int index)> bindRow;
 
     // The row showing `index`, or nullptr when that row is out of view.
-    Node* RowAt(int index) const;
+    Node* RowAt(int index) const { return _rows.At(index); }
     // Indices in view, first to last (empty when there are no rows).
-    std::pair<int, int> VisibleRange() const { return {_first, _last}; }
+    std::pair<int, int> VisibleRange() const { return {_rows.First(), _rows.Last()}; }
     // Row nodes ever made: the pool's size, bounded by the viewport.
-    int BuiltRows() const { return _built; }
+    int BuiltRows() const { return _rows.Built(); }
 
     void Layout() override;
     // ScrollView props plus rowCount, rowHeight, spacing, padding, rowTemplate (child path, default
@@ -51,20 +51,12 @@ public:
     void Refresh();
 
 private:
-    struct Shown {
-        int index;
-        Node* node;
-    };
     float Pitch() const { return rowHeight + spacing; }
 
     int _rowCount = 0;
     std::string _templatePath = "RowTemplate";
     NodeRef<Node> _template;
-    ObjectPool _pool;
-    std::vector<Shown> _shown;
-    int _first = 0;
-    int _last = -1;
-    int _built = 0;
+    PooledRange _rows;
     bool _dirty = true;
 };
 

@@ -13,27 +13,16 @@
 #include "game/doll/DollController.h"
 #include "game/gallery/CaptureFrame.h"
 #include "game/gallery/FilterPanel.h"
+#include "game/gallery/GalleryUi.h"
 #include "game/gallery/PhotoSaver.h"
 #include "game/shell/MainView.h"
-#include "game/shell/SFXManager.h"
 #include "game/shell/UIManager.h"
-#include "sdk/AdMobBanner.h"
 #include "sdk/MediationManager.h"
 #include "sdk/SDKManager.h"
 
 namespace {
 
 constexpr const char* kTag = "Capture";
-
-void ButtonSound() {
-    if (SFXManager* sfx = SFXManager::Instance())
-        sfx->PlaySound(Configs::SOUND_INDEX::BUTTON);
-}
-
-void LoadCollapsibleBanner() {
-    if (auto* banner = NimbrelSDK::AdMobBanner::Instance())
-        banner->LoadAd(NimbrelSDK::BANNER_TYPE::COLLAPSIBLE, false);
-}
 
 }  // namespace
 
@@ -88,22 +77,22 @@ void CaptureController::Init(const std::vector<std::string>& dollData, int index
 }
 
 void CaptureController::OnClickFrame(int index) {
-    ButtonSound();
+    GalleryUi::ButtonSound();
     if (_captureFrame)
         _captureFrame->SetFrame(index);
 }
 
 void CaptureController::OnClickButtonFlip() {
-    ButtonSound();
+    GalleryUi::ButtonSound();
     NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_reflect");
     if (_captureFrame)
         _captureFrame->FlipDoll();
 }
 
 void CaptureController::OnClickButtonBack() {
-    ButtonSound();
+    GalleryUi::ButtonSound();
     Show(false);
-    LoadCollapsibleBanner();
+    GalleryUi::LoadCollapsibleBanner();
 }
 
 std::string CaptureController::PhotoName() {
@@ -124,7 +113,7 @@ void CaptureController::ShowControls(bool isShow) {
 void CaptureController::OnClickButtonCapture() {
     if (_capturing)
         return;
-    ButtonSound();
+    GalleryUi::ButtonSound();
     NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_download");
     NimbrelSDK::MediationManager::IsSkipResumeAds = true;
     _capturing = true;
@@ -181,7 +170,7 @@ void CaptureController::OnClickButtonSaveAvatar() {
     UserData* user = UserData::Instance();
     if (!user || !_captureFrame || !_captureFrame->DollCapture())
         return;
-    ButtonSound();
+    GalleryUi::ButtonSound();
     NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_save");
     DollController* doll = _captureFrame->DollCapture();
     const std::vector<std::string> outfit = doll->GetDollData();
@@ -201,7 +190,7 @@ void CaptureController::OnClickButtonSaveAvatar() {
     Show(false);
     if (MainView* view = MainView::Instance())
         view->ShowHome(FromToHome::DressUp);
-    LoadCollapsibleBanner();
+    GalleryUi::LoadCollapsibleBanner();
     user->SetNumWin(user->NumWin() + 1);
     NimbrelSDK::SDKManager::AddTrackingEvent("win_level_" + std::to_string(user->NumWin()));
 }

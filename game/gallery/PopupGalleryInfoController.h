@@ -1,10 +1,23 @@
-// One saved avatar of the gallery: its name, picture and actions.
-// The dialog's frame, title and close button come from its template; the
-// avatar's details grow here.
+// One saved avatar, large: its doll with the avatar's filter, its name to
+// edit, and the ways on: photograph again (a new avatar from this outfit),
+// edit (dress it again; saving replaces this avatar and keeps its name) and
+// delete (at once; the cards after it move up).
+//
+// Template (Popups/PopupGalleryInfo): the popup frame, "Panel/Picture/Doll"
+// (DollController), "Panel/Picture/Filter" (Image), "InputName" (InputField),
+// "BtnPhoto", "BtnEdit", "BtnDelete" (Buttons under Panel).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "game/shell/Popup.h"
 
+namespace engine {
+class Image;
+class InputField;
+}  // namespace engine
+class DollController;
 struct DollGalleryData;
 class ItemGalleryController;
 
@@ -13,16 +26,33 @@ public:
     PopupGalleryInfoController() : Popup("PopupGalleryInfo") {}
     const char* TypeName() const override { return "PopupGalleryInfoController"; }
 
-    void Init(int indexDoll, const DollGalleryData* dollGalleryData,
-              ItemGalleryController* itemGalleryController) {
-        _indexDoll = indexDoll;
-        _dollGalleryData = dollGalleryData;
-        _itemGalleryController = itemGalleryController;
-    }
+    // Shows entry indexDoll (held by reference: a rename changes it in place) and makes its filter
+    // the current one, which the photo screen starts from.
+    void Init(int indexDoll, DollGalleryData* dollGalleryData, ItemGalleryController* itemGalleryController);
+    void OnSelectInput();
+    void OnEndEditName(const std::string& text);
+    void OnClickCapture();
+    void OnClickEdit();
+    void OnClickDelete();
+
     int IndexDoll() const { return _indexDoll; }
+    DollGalleryData* Entry() const { return _dollData; }
+    DollController* Doll() const { return dollController; }
+    engine::Image* FilterImage() const { return _filter; }
+    engine::InputField* InputName() const { return inputFieldDollName; }
+
+    void Bind(engine::PrefabBinder& binder) override;
 
 private:
+    // Hides the popup and the gallery, then runs `dress` on the play screen in dress-up once the
+    // transition covers the screen.
+    void GoDressUp(void (*dress)(const std::vector<std::string>& outfit, int index));
+
+    engine::InputField* inputFieldDollName = nullptr;
+    DollController* dollController = nullptr;
+    engine::Image* _filter = nullptr;
     int _indexDoll = -1;
-    const DollGalleryData* _dollGalleryData = nullptr;
+    DollGalleryData* _dollData = nullptr;
+    std::vector<std::string> _listDollData;
     ItemGalleryController* _itemGalleryController = nullptr;
 };

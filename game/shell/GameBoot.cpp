@@ -30,6 +30,9 @@
 #include "game/gallery/CaptureController.h"
 #include "game/gallery/CaptureFrame.h"
 #include "game/gallery/FilterPanel.h"
+#include "game/gallery/GalleryList.h"
+#include "game/gallery/GallerySceneController.h"
+#include "game/gallery/ItemGalleryController.h"
 #include "game/gallery/PopupGalleryInfoController.h"
 #include "game/progression/PopupAskQuit.h"
 #include "game/progression/PopupAvatarController.h"
@@ -159,6 +162,9 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<CaptureFrame>("CaptureFrame");
     Prefab::RegisterType<FilterPanel>("FilterPanel");
     Prefab::RegisterType<BtnFilterController>("BtnFilterController");
+    Prefab::RegisterType<GallerySceneController>("GallerySceneController");
+    Prefab::RegisterType<GalleryList>("GalleryList");
+    Prefab::RegisterType<ItemGalleryController>("ItemGalleryController");
     Prefab::RegisterType<PopupFreeDiamondReceived>("PopupFreeDiamondReceived");
     Prefab::RegisterType<NimbrelSDK::SDKManager>("SDKManager");
     Prefab::RegisterType<NimbrelSDK::FirebaseManager>("FirebaseManager");
@@ -179,6 +185,7 @@ void GameBoot::ResetForTesting() {
     Singleton<TutorialController>::ResetForTesting();
     Singleton<UIManager>::ResetForTesting();
     Singleton<CaptureController>::ResetForTesting();
+    Singleton<GallerySceneController>::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
     NimbrelSDK::AdMobBanner::ResetForTesting();
     NimbrelSDK::FirebaseManager::ResetForTesting();

@@ -8,12 +8,14 @@
 #include "game/data/GameClock.h"
 #include "game/data/UserData.h"
 #include "game/doll/DollController.h"
+#include "game/gallery/GallerySceneController.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MainView.h"
 #include "game/shell/SFXManager.h"
 #include "game/shell/Transition.h"
 #include "game/shell/TutorialController.h"
 #include "game/shell/UIManager.h"
+#include "sdk/AdMobBanner.h"
 #include "sdk/MediationManager.h"
 #include "sdk/NB_Data.h"
 #include "sdk/SDKManager.h"
@@ -150,8 +152,14 @@ void Home::SetAvatar() {
 void Home::SetDoll() {
     if (!_doll)
         return;
-    // The gallery's latest avatar dresses the doll once the gallery exists; until then the default.
-    _doll->ResetSkin();
+    // The newest saved avatar, or the default outfit while the gallery is empty.
+    UserData* user = UserData::Instance();
+    const int count = user ? user->galleryData.GetDataCount() : 0;
+    if (count > 0)
+        _doll->SetDollData(
+            UserData::ConvertStringToListSkinData(user->galleryData.GetDollByIndex(count - 1)->DollData));
+    else
+        _doll->ResetSkin();
     _doll->SetIdleAnim();
     _doll->Rect().localScale = {DOLL_SCALE, DOLL_SCALE};
 }
@@ -285,7 +293,17 @@ void Home::OnClickTask() {
 }
 
 void Home::HandleOpenGallery() {
-    // The gallery screen opens here once it exists.
+    if (GallerySceneController* gallery =
+            GallerySceneController::Exists() ? GallerySceneController::Instance() : nullptr) {
+        gallery->Show(true);
+        gallery->Init();
+    }
+}
+
+void Home::HandleRemoveItemGallery(int indexItem) {
+    if (GallerySceneController::Exists())
+        if (GallerySceneController* gallery = GallerySceneController::Instance())
+            gallery->HandleRemoveItemGallery(indexItem);
 }
 
 void Home::HandleOpenCosplayScene() {
@@ -298,6 +316,8 @@ void Home::OnClickGallery() {
     Track("ev_open_popup_gallery");
     if (GameManager* manager = GameManager::Instance())
         manager->SetFirstTouched();
+    if (auto* banner = NimbrelSDK::AdMobBanner::Instance())
+        banner->LoadAd(NimbrelSDK::BANNER_TYPE::COLLAPSIBLE, false);
 }
 
 void Home::OnClickCosplay() {

@@ -37,7 +37,10 @@ public:
     void ShowHideNotiTask();
     void ShowHideNotiDaily();
     void OffHand();
+    // Shows the gallery screen and lists the saved avatars.
     void HandleOpenGallery();
+    // Entry indexItem left the gallery: the gallery screen drops its card.
+    void HandleRemoveItemGallery(int indexItem);
     void HandleOpenCosplayScene();
 
     // Whether entering home opens the daily reward by itself: once a run, while today's reward is

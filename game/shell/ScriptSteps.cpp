@@ -60,11 +60,39 @@ std::string RunJumpClock(engine::App&, const nlohmann::json& s) {
     return "";
 }
 
+std::string CheckExpectGallery(const nlohmann::json& s) {
+    const nlohmann::json& names = s["expectGallery"];
+    if (!names.is_array())
+        return "expectGallery needs the list of names, oldest first";
+    for (const nlohmann::json& name : names) {
+        if (!name.is_string())
+            return "expectGallery: every name must be text";
+    }
+    return "";
+}
+
+// The saved avatars' names, oldest first, as the gallery holds them.
+std::string RunExpectGallery(engine::App& /*app*/, const nlohmann::json& s) {
+    UserData* user = UserData::Instance();
+    if (!user)
+        return "no profile";
+    const nlohmann::json& names = s["expectGallery"];
+    std::string held;
+    for (int i = 0; i < user->galleryData.GetDataCount(); ++i)
+        held += (i ? ", \"" : "\"") + user->galleryData.GetDollByIndex(i)->DollName + "\"";
+    bool same = static_cast<int>(names.size()) == user->galleryData.GetDataCount();
+    for (int i = 0; same && i < user->galleryData.GetDataCount(); ++i)
+        same =
+            names[static_cast<size_t>(i)].get<std::string>() == user->galleryData.GetDollByIndex(i)->DollName;
+    return same ? "" : "the gallery holds [" + held + "]";
+}
+
 }  // namespace
 
 void RegisterGameScriptSteps() {
     engine::ScriptRunner::RegisterStep("jumpClock", {CheckJumpClock, RunJumpClock});
     engine::ScriptRunner::RegisterStep("expectDoll", {CheckExpectDoll, RunExpectDoll});
+    engine::ScriptRunner::RegisterStep("expectGallery", {CheckExpectGallery, RunExpectGallery});
     engine::ScriptRunner::RegisterPrefKind(Configs::GEM, engine::ScriptRunner::PrefKind::Float);
     engine::ScriptRunner::SetPrefsWrittenHook([](const std::vector<std::string>& keys) {
         for (const std::string& key : keys) {

@@ -192,7 +192,7 @@ void UIManager::ShowPopupClaimGift() {
         _claimGift->Init();
 }
 
-void UIManager::ShowPopupGalleryInfo(int indexDoll, const DollGalleryData* dollGalleryData,
+void UIManager::ShowPopupGalleryInfo(int indexDoll, DollGalleryData* dollGalleryData,
                                      ItemGalleryController* itemGalleryController) {
     ShowPopup(_galleryInfo);
     if (_galleryInfo)

@@ -66,7 +66,7 @@ public:
     void ShowPopupDailyReward();
     void ShowTaskPopup();
     void ShowPopupClaimGift();
-    void ShowPopupGalleryInfo(int indexDoll, const DollGalleryData* dollGalleryData,
+    void ShowPopupGalleryInfo(int indexDoll, DollGalleryData* dollGalleryData,
                               ItemGalleryController* itemGalleryController);
     void ShowPopupFreeDiamondReceived(int diamondNum);
     // Opens a battle: the versus introduction with the player's outfit, handing on to the battle
