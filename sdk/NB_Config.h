@@ -13,6 +13,7 @@ struct NB_Config {
     static constexpr const char* FIREBASE_RESUME_ADS = "resume_ads";
     static constexpr const char* FIREBASE_RATING_POPUP = "rating_popup";
     static constexpr const char* FIREBASE_RATING_LOCATION = "rating_location";
+    static constexpr const char* FIREBASE_SHOW_BUTTON_BATTLE_LEADERBOARD = "show_button_battle_leaderboard";
 
     static constexpr const char* AF_INTER_ELIGIBLE = "af_inters_ad_eligible";
     static constexpr const char* AF_INTER_API_CALLED = "af_inters_api_called";

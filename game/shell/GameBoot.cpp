@@ -159,6 +159,9 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<CommentController>("CommentController");
     Prefab::RegisterType<ItemCommentController>("ItemCommentController");
     Prefab::RegisterType<SplashCoin>("SplashCoin");
+    Prefab::RegisterType<ItemLeaderboard>("ItemLeaderboard");
+    Prefab::RegisterType<TopLeaderboard>("TopLeaderboard");
+    Prefab::RegisterType<ProgressGift>("ProgressGift");
     Prefab::RegisterType<CaptureFrame>("CaptureFrame");
     Prefab::RegisterType<FilterPanel>("FilterPanel");
     Prefab::RegisterType<BtnFilterController>("BtnFilterController");
