@@ -9,6 +9,9 @@
 //    main-thread frame of those first visits and the resident texture memory
 //    once every tab was seen.
 //  - BM_FullyDressedDoll: one item of every type worn at once over home.
+// The game streams its pictures (worker decoding, uploads in slices) as it does
+// with a window; the boot and the tab visits also run with argument 0, decoding
+// each picture on the main thread when first drawn, as headless runs do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,11 +48,12 @@ double MiB(size_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-engine::GameDriver::Options PhoneOptions() {
+engine::GameDriver::Options PhoneOptions(bool stream) {
     engine::GameDriver::Options options;
     options.scene = "Main";
     options.width = 1080;
     options.height = 1920;
+    options.stream = stream;
     return options;
 }
 
@@ -119,11 +123,11 @@ void ReachHome(engine::GameDriver& driver) {
 
 // A fresh game up to its first frame; null (and the benchmark skipped) when it does not start.
 // With toHome, runs on until the loading overlay is gone.
-std::unique_ptr<engine::GameDriver> Boot(benchmark::State& state, bool toHome = false) {
+std::unique_ptr<engine::GameDriver> Boot(benchmark::State& state, bool toHome = false, bool stream = true) {
     RegisterGameTypes();
     engine::SetLogLevel(engine::LogLevel::Error);
     GameBoot::ResetForTesting();
-    auto driver = std::make_unique<engine::GameDriver>(PhoneOptions());
+    auto driver = std::make_unique<engine::GameDriver>(PhoneOptions(stream));
     if (!driver->Boot()) {
         state.SkipWithError(driver->Error().c_str());
         return nullptr;
@@ -135,15 +139,16 @@ std::unique_ptr<engine::GameDriver> Boot(benchmark::State& state, bool toHome = 
 
 void BM_BootToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        auto driver = Boot(state);
+        auto driver = Boot(state, false, state.range(0) != 0);
         if (!driver)
             return;
         state.PauseTiming();
         state.counters["textures_MiB"] = MiB(driver->GetApp().GetResources().ResidentBytes());
+        driver.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BootToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BootToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(0)->Arg(1);
 
 void BM_LoadingAndHomeFrames(benchmark::State& state) {
     for (auto _ : state) {
@@ -187,34 +192,50 @@ engine::Node* ShowPanel(engine::App& app, const std::string& name, const std::ve
 void BM_EveryTabFirstVisit(benchmark::State& state) {
     const auto folders = AtlasFolders();
     for (auto _ : state) {
-        auto booted = Boot(state, true);
+        auto booted = Boot(state, true, state.range(0) != 0);
         if (!booted)
             return;
         engine::GameDriver& driver = *booted;
         engine::App& app = driver.GetApp();
+        engine::TextureStore& textures = app.GetResources().Textures();
         double worst = 0;
+        std::vector<double> frames;
         int tabs = 0;
+        int slowestArrival = 0;  // frames from a tab's first frame until all its pictures are up
         for (const auto& [folder, sprites] : folders) {
             if (folder.rfind("ItemData/", 0) != 0)
                 continue;
             ++tabs;
-            // The visit: the tab's page of previews built and drawn, then a few frames on it.
-            for (int frame = 0; frame < 30; ++frame) {
+            // The visit: the tab's page of previews built and drawn, then a few frames on it
+            // (more while its pictures are still on their way).
+            int arrived = -1;
+            for (int frame = 0; frame < 30 || (arrived < 0 && frame < 3000); ++frame) {
                 Clock::time_point start = Clock::now();
                 if (frame == 0)
                     ShowPanel(app, "Tab", sprites, false);
                 driver.StepFrames(1);
-                worst = std::max(worst, Ms(Clock::now() - start));
+                frames.push_back(Ms(Clock::now() - start));
+                worst = std::max(worst, frames.back());
+                if (arrived < 0 && textures.Pending() == 0)
+                    arrived = frame;
             }
+            slowestArrival = std::max(slowestArrival, arrived);
             app.GetScene().Root()->Find("Tab")->Destroy();
             driver.StepFrames(1);
         }
         state.counters["tabs"] = tabs;
+        // A frame here is mostly the software renderer filling 1080 x 1920; what a first visit adds
+        // to the main thread is the worst frame over the median one.
+        std::sort(frames.begin(), frames.end());
+        const double median = frames.empty() ? 0 : frames[frames.size() / 2];
         state.counters["worst_frame_ms"] = worst;
+        state.counters["median_frame_ms"] = median;
+        state.counters["worst_over_median_ms"] = worst - median;
+        state.counters["slowest_tab_frames"] = slowestArrival;
         state.counters["textures_MiB"] = MiB(app.GetResources().ResidentBytes());
     }
 }
-BENCHMARK(BM_EveryTabFirstVisit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EveryTabFirstVisit)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 
 void BM_FullyDressedDoll(benchmark::State& state) {
     const auto folders = AtlasFolders();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -26,6 +27,7 @@ namespace engine {
 namespace {
 
 constexpr const char* kTag = "App";
+constexpr Color kClearColor{0.98f, 0.92f, 0.95f, 1.0f};
 
 std::map<std::string, App::SceneBuilder>& SceneBuilders() {
     static std::map<std::string, App::SceneBuilder> builders;
@@ -189,6 +191,11 @@ bool App::Init() {
     _resources = std::make_unique<Resources>(_assetDir, _device.get());
     RunContext::Current().resources = _resources.get();
     ApplyTextureBudget();
+    if (_config.stream || !_config.headless) {
+        // Two decoders keep a phone's main core free without starving the others.
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        _resources->Textures().StartStreaming(std::clamp(cores - 1, 1, 2));
+    }
     _scene = std::make_unique<Scene>();
     _input = std::make_unique<InputSystem>(*_scene);
     RunContext::Current().input = _input.get();
@@ -369,6 +376,8 @@ void App::HandleEvent(const SDL_Event& e) {
 }
 
 void App::RunFrame(float dt) {
+    // Pictures the workers decoded since the last frame go up a slice at a time.
+    _resources->Textures().Pump();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         HandleEvent(e);
@@ -382,13 +391,23 @@ void App::RunFrame(float dt) {
         _frameListeners[i](dt);
 
     std::optional<StreamHashDevice> hashing;
-    if (_hashDraws)
-        hashing.emplace(*_device);
-    RenderDevice& device = hashing ? static_cast<RenderDevice&>(*hashing) : *_device;
-    device.SetRenderTarget(nullptr);
-    device.Clear(Color{0.98f, 0.92f, 0.95f, 1.0f});
-    DrawContext context(device, _canvasSize, _pixelsPerUnit);
-    _scene->Draw(context);
+    auto draw = [&] {
+        hashing.reset();
+        if (_hashDraws)
+            hashing.emplace(*_device);
+        RenderDevice& device = hashing ? static_cast<RenderDevice&>(*hashing) : *_device;
+        device.SetRenderTarget(nullptr);
+        device.Clear(kClearColor);
+        DrawContext context(device, _canvasSize, _pixelsPerUnit);
+        _scene->Draw(context);
+    };
+    draw();
+    // The first frame shows what it draws whole; later ones let pictures arrive.
+    if (!_firstFrameDrawn) {
+        _firstFrameDrawn = true;
+        if (_resources->Textures().FinishDrawn())
+            draw();
+    }
     if (hashing)
         _drawHashes.push_back(hashing->Hash());
     for (size_t i = 0; i < _postDrawListeners.size(); ++i)
@@ -483,9 +502,14 @@ PixelBuffer App::RenderOffscreen(const Rect& canvasRect) {
     if (!target)
         return {};
     _device->SetRenderTarget(target.get());
-    _device->Clear(Color{0.98f, 0.92f, 0.95f, 1.0f});
+    _device->Clear(kClearColor);
     DrawContext context(*_device, _canvasSize, 1.0f);
     _scene->Draw(context);
+    if (_resources->Textures().FinishDrawn()) {
+        // A photo holds every picture it shows, even one still on its way.
+        _device->Clear(kClearColor);
+        _scene->Draw(context);
+    }
     // Canvas y-up around the centre -> target pixels y-down from the top-left corner.
     auto px = [](float v, int limit) { return std::clamp(static_cast<int>(std::lround(v)), 0, limit); };
     const int x0 = px(canvasRect.x + _canvasSize.x / 2, width);

@@ -1,7 +1,7 @@
 // The application: owns the window (or the headless offscreen target), the
 // render device, the clock, the random source, input, resources and the
 // scene. One frame:
-//   poll events -> input dispatch -> main-thread queue -> time advance ->
+//   picture upload slices -> poll events -> input dispatch -> main-thread queue -> time advance ->
 //   tweens -> node updates -> late updates -> layout + draw -> present ->
 //   end-of-frame destruction -> frame cap (60 fps by sleeping, vsync off).
 //
@@ -131,6 +131,7 @@ private:
     bool _quit = false;
     int _exitStatus = 0;
     bool _hashDraws = false;
+    bool _firstFrameDrawn = false;
     std::vector<uint64_t> _drawHashes;
     bool _quitNotified = false;
     bool _sdlStarted = false;

@@ -68,6 +68,7 @@ const char* AppConfig::Usage() {
            "  --window WxH          window size in pixels (default 540x960)\n"
            "  --headless            no window, no audio device; software renderer, virtual clock\n"
            "  --real-time           headless with the real clock instead of the virtual one\n"
+           "  --stream              headless, decode pictures on worker threads as a window does\n"
            "  --fixed-dt [SECONDS]  virtual clock stepping SECONDS a frame (default 1/60)\n"
            "  --seed N              seed of the random source\n"
            "  --frames N            stop after N frames\n"
@@ -106,6 +107,8 @@ std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& arg
             c.headless = true;
         } else if (a == "--real-time") {
             c.realTime = true;
+        } else if (a == "--stream") {
+            c.stream = true;
         } else if (a == "--window") {
             if (!value(&v))
                 return fail("--window needs WxH");

@@ -30,6 +30,9 @@ struct AppConfig {
     // --now: the wall clock's reading at start (UTC seconds of the local time given); it then
     // advances with the app clock. Unset: the system clock.
     std::optional<std::time_t> startClock;
+    // Pictures decode on worker threads and arrive over a few frames. Always so with a window; headless
+    // runs decode on first draw (the same frames every run) unless this is set.
+    bool stream = false;
     // From the game's settings, not the command line: they name the window and,
     // without a data folder, the platform's preference folder.
     std::string productName;

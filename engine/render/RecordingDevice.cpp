@@ -12,6 +12,11 @@ TexturePtr RecordingDevice::CreateTexture(const PixelBuffer& pixels, const std::
     return std::make_shared<Texture>(this, _nextId++, pixels.width, pixels.height, debugName);
 }
 
+TexturePtr RecordingDevice::CreateBlankTexture(int width, int height, const std::string& debugName) {
+    ++_liveTextures;
+    return std::make_shared<Texture>(this, _nextId++, width, height, debugName);
+}
+
 TexturePtr RecordingDevice::CreateRenderTarget(int width, int height, const std::string& debugName) {
     ++_liveTextures;
     return std::make_shared<Texture>(this, _nextId++, width, height, debugName);

@@ -28,6 +28,12 @@ public:
     int OutputHeight() const override { return _height; }
     TexturePtr CreateTexture(const PixelBuffer& pixels, const std::string& debugName) override;
     void UpdateTexture(Texture&, const PixelBuffer&) override {}
+    TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName) override;
+    void UpdateTextureRows(Texture&, const PixelBuffer&, int, int rowCount) override {
+        _uploadedRows += rowCount;
+    }
+    // Rows sent through UpdateTextureRows since the start.
+    int UploadedRows() const { return _uploadedRows; }
     TexturePtr CreateRenderTarget(int width, int height, const std::string& debugName) override;
     void SetRenderTarget(Texture* target) override;
     void Clear(const Color& color) override;
@@ -56,6 +62,7 @@ private:
     int _height;
     uint32_t _nextId = 1;
     int _liveTextures = 0;
+    int _uploadedRows = 0;
     bool _recording = true;
     std::vector<Call> _calls;
 };

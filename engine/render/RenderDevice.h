@@ -71,6 +71,11 @@ public:
     virtual TexturePtr CreateTexture(const PixelBuffer& pixels, const std::string& debugName) = 0;
     // Replaces the pixels of an existing texture of the same size.
     virtual void UpdateTexture(Texture& texture, const PixelBuffer& pixels) = 0;
+    // A texture whose pixels arrive later, a band of rows at a time (large pictures, over several frames).
+    virtual TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName) = 0;
+    // Replaces rows [firstRow, firstRow + rowCount) with those of `pixels` (the texture's size).
+    virtual void UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow,
+                                   int rowCount) = 0;
     // A texture that can be drawn into with SetRenderTarget.
     virtual TexturePtr CreateRenderTarget(int width, int height, const std::string& debugName) = 0;
     // nullptr returns drawing to the default output.

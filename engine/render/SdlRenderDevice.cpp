@@ -67,18 +67,36 @@ int SdlRenderDevice::OutputHeight() const {
 TexturePtr SdlRenderDevice::CreateTexture(const PixelBuffer& pixels, const std::string& debugName) {
     if (pixels.Empty())
         return nullptr;
-    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                         pixels.width, pixels.height);
+    TexturePtr texture = CreateBlankTexture(pixels.width, pixels.height, debugName);
+    if (texture)
+        SDL_UpdateTexture(Find(texture.get()), nullptr, pixels.rgba.data(), pixels.width * 4);
+    return texture;
+}
+
+TexturePtr SdlRenderDevice::CreateBlankTexture(int width, int height, const std::string& debugName) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    SDL_Texture* tex =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!tex) {
-        LOG_ERROR("Render", "texture '%s' %dx%d failed: %s", debugName.c_str(), pixels.width, pixels.height,
+        LOG_ERROR("Render", "texture '%s' %dx%d failed: %s", debugName.c_str(), width, height,
                   SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(tex, nullptr, pixels.rgba.data(), pixels.width * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     uint32_t id = _nextId++;
     _textures[id] = tex;
-    return std::make_shared<Texture>(this, id, pixels.width, pixels.height, debugName);
+    return std::make_shared<Texture>(this, id, width, height, debugName);
+}
+
+void SdlRenderDevice::UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow,
+                                        int rowCount) {
+    SDL_Texture* tex = Find(&texture);
+    if (!tex || pixels.width != texture.Width() || pixels.height != texture.Height() || firstRow < 0 ||
+        rowCount <= 0 || firstRow > pixels.height - rowCount)
+        return;
+    SDL_Rect band{0, firstRow, pixels.width, rowCount};
+    SDL_UpdateTexture(tex, &band, pixels.At(0, firstRow), pixels.width * 4);
 }
 
 void SdlRenderDevice::UpdateTexture(Texture& texture, const PixelBuffer& pixels) {

@@ -23,6 +23,8 @@ public:
     int OutputHeight() const override;
     TexturePtr CreateTexture(const PixelBuffer& pixels, const std::string& debugName) override;
     void UpdateTexture(Texture& texture, const PixelBuffer& pixels) override;
+    TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName) override;
+    void UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow, int rowCount) override;
     TexturePtr CreateRenderTarget(int width, int height, const std::string& debugName) override;
     void SetRenderTarget(Texture* target) override;
     void Clear(const Color& color) override;

@@ -20,6 +20,7 @@ TextureStore::TextureStore(RenderDevice* device, Reader reader)
     : _device(device), _reader(std::move(reader)) {}
 
 TextureStore::~TextureStore() {
+    _pool.reset();  // workers stop before the pages they decode into go
     // Sprites may outlive the store (static pools); their pages then stay absent.
     for (auto& [file, page] : _pages)
         page->Detach();
@@ -49,10 +50,29 @@ void TextureStore::Prefetch(TexturePage& page) {
         Request(page);
 }
 
+void TextureStore::StartStreaming(int threads, size_t uploadBytesPerFrame) {
+    _pool = std::make_unique<WorkerPool>(threads);
+    _uploadPerFrame = std::max<size_t>(1, uploadBytesPerFrame);
+}
+
 void TextureStore::Request(TexturePage& page) {
     if (page.GetState() != TexturePage::State::Absent)
         return;
     page.SetState(TexturePage::State::Loading);
+    if (_pool) {
+        ++_pending;
+        _pool->Submit([this, target = &page, file = page.File()] {
+            std::optional<PixelBuffer> pixels;
+            if (std::optional<std::vector<uint8_t>> bytes = _reader(file))
+                pixels = DecodePng(bytes->data(), bytes->size(), file);
+            {
+                std::lock_guard<std::mutex> lock(_decodedMutex);
+                _decoded.push_back({target, std::move(pixels)});
+            }
+            _decodedReady.notify_all();
+        });
+        return;
+    }
     std::optional<std::vector<uint8_t>> bytes = _reader(page.File());
     std::optional<PixelBuffer> pixels;
     if (bytes)
@@ -60,7 +80,7 @@ void TextureStore::Request(TexturePage& page) {
     Install(page, pixels ? &*pixels : nullptr);
 }
 
-void TextureStore::Install(TexturePage& page, const PixelBuffer* pixels) {
+bool TextureStore::Accept(TexturePage& page, const PixelBuffer* pixels) {
     if (pixels && (pixels->width != page.Width() || pixels->height != page.Height())) {
         LOG_ERROR(kTag, "'%s' decoded to %dx%d, its header said %dx%d", page.File().c_str(), pixels->width,
                   pixels->height, page.Width(), page.Height());
@@ -69,8 +89,98 @@ void TextureStore::Install(TexturePage& page, const PixelBuffer* pixels) {
     if (!pixels) {
         LOG_ERROR(kTag, "'%s' could not be decoded; its sprites draw as placeholders", page.File().c_str());
         page.SetState(TexturePage::State::Failed);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TextureStore::Pump() {
+    if (!_pool)
+        return;
+    Upload(_uploadPerFrame);
+}
+
+bool TextureStore::DrawnAndLoading() const {
+    for (const auto& [file, page] : _pages) {
+        if (page->GetState() == TexturePage::State::Loading && page->LastUsed() == _frame)
+            return true;
+    }
+    return false;
+}
+
+bool TextureStore::FinishDrawn() {
+    if (!_pool || !DrawnAndLoading())
+        return false;
+    for (;;) {
+        Upload(SIZE_MAX);
+        if (!DrawnAndLoading())
+            return true;
+        if (_pool->Threads() == 0) {
+            if (!_pool->RunOne())
+                return true;  // nothing left to run: what is not here will not come
+            continue;
+        }
+        std::unique_lock<std::mutex> lock(_decodedMutex);
+        _decodedReady.wait(lock, [this] { return !_decoded.empty(); });
+    }
+}
+
+void TextureStore::Collect() {
+    std::vector<Decoded> decoded;
+    {
+        std::lock_guard<std::mutex> lock(_decodedMutex);
+        decoded.swap(_decoded);
+    }
+    for (Decoded& d : decoded) {
+        if (Accept(*d.page, d.pixels ? &*d.pixels : nullptr))
+            _uploads.push_back({d.page, std::move(*d.pixels), nullptr, 0});
+        else
+            --_pending;
+    }
+}
+
+void TextureStore::Upload(size_t bytes) {
+    Collect();
+    bool sent = false;
+    while (!_uploads.empty()) {
+        Slicing& u = _uploads.front();
+        TexturePage& page = *u.page;
+        const size_t rowBytes = static_cast<size_t>(page.Width()) * 4;
+        // At least a row a frame; past the first upload only what the slice still holds.
+        if (sent && bytes < rowBytes)
+            break;
+        if (!u.texture) {
+            MakeRoom(page.Bytes());
+            u.texture = _device
+                            ? _device->CreateBlankTexture(page.Width(), page.Height(), page.File())
+                            : std::make_shared<Texture>(nullptr, 0, page.Width(), page.Height(), page.File());
+            if (!u.texture) {
+                page.SetState(TexturePage::State::Failed);
+                --_pending;
+                _uploads.pop_front();
+                continue;
+            }
+            _resident += page.Bytes();
+        }
+        const int rows = static_cast<int>(
+            std::clamp<size_t>(bytes / rowBytes, 1, static_cast<size_t>(page.Height() - u.nextRow)));
+        if (_device)
+            _device->UpdateTextureRows(*u.texture, u.pixels, u.nextRow, rows);
+        u.nextRow += rows;
+        bytes -= std::min(bytes, rows * rowBytes);
+        sent = true;
+        if (u.nextRow < page.Height())
+            break;  // the slice is spent
+        page.SetTexture(std::move(u.texture));
+        ++_decodes;
+        --_pending;
+        _uploads.pop_front();
+    }
+}
+
+void TextureStore::Install(TexturePage& page, const PixelBuffer* pixels) {
+    if (!Accept(page, pixels))
+        return;
     MakeRoom(page.Bytes());
     TexturePtr texture =
         _device ? _device->CreateTexture(*pixels, page.File())

@@ -3,16 +3,25 @@
 // resident total passes the budget: then the least recently drawn pages that
 // no shown node claims, and that were not drawn this frame or the last, are
 // released, oldest first. A released page drawn again is decoded again.
+//
+// Streaming, pages decode on worker threads and are uploaded on the main
+// thread a slice of rows at a time, a few MiB a frame, so no frame pays for a
+// whole page; a sprite is drawn from the frame its page is complete.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/WorkerPool.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/TexturePage.h"
 
@@ -24,6 +33,7 @@ public:
     using Reader = std::function<std::optional<std::vector<uint8_t>>(const std::string& file)>;
 
     static constexpr size_t kDefaultBudget = size_t{96} << 20;
+    static constexpr size_t kDefaultUploadPerFrame = size_t{2} << 20;
 
     // device may be null (tools): pages then decode to textures that draw nothing.
     TextureStore(RenderDevice* device, Reader reader);
@@ -42,6 +52,19 @@ public:
     int Decodes() const { return _decodes; }
     int Evictions() const { return _evictions; }
 
+    // Decodes on `threads` workers from now on (0: the jobs wait until Pool().RunPending(), for tests)
+    // and uploads at most `uploadBytesPerFrame` a frame. Until then pages decode when first drawn.
+    void StartStreaming(int threads, size_t uploadBytesPerFrame = kDefaultUploadPerFrame);
+    bool Streaming() const { return _pool != nullptr; }
+    WorkerPool* Pool() { return _pool.get(); }
+    // Start of a frame: takes what the workers decoded and uploads the next slice.
+    void Pump();
+    // Pages asked for and not resident (or failed) yet.
+    int Pending() const { return _pending; }
+    // Waits for the pages drawn this frame that are still on their way and uploads them whole, so a
+    // frame drawn again shows them (the first frame, a photo). True when one was waited for.
+    bool FinishDrawn();
+
     // Starts decoding a page before it is drawn (a screen about to be shown).
     void Prefetch(TexturePage& page);
     // Once a frame is drawn: brings the total back under the budget, then starts the next frame.
@@ -58,6 +81,22 @@ private:
     void MakeRoom(size_t incoming);
     void Release(TexturePage& page);
     void Install(TexturePage& page, const PixelBuffer* pixels);
+    bool Accept(TexturePage& page, const PixelBuffer* pixels);
+    // Takes what the workers decoded into the upload queue.
+    void Collect();
+    void Upload(size_t bytes);
+    bool DrawnAndLoading() const;
+
+    struct Decoded {
+        TexturePage* page;
+        std::optional<PixelBuffer> pixels;
+    };
+    struct Slicing {
+        TexturePage* page;
+        PixelBuffer pixels;
+        TexturePtr texture;
+        int nextRow = 0;
+    };
 
     RenderDevice* _device;
     Reader _reader;
@@ -67,7 +106,14 @@ private:
     int _decodes = 0;
     int _evictions = 0;
     bool _overBudgetReported = false;
-    std::unordered_map<std::string, TexturePagePtr> _pages;
+    std::unordered_map<std::string, TexturePagePtr> _pages;  // never erased: workers hold raw pointers
+    size_t _uploadPerFrame = kDefaultUploadPerFrame;
+    int _pending = 0;
+    std::mutex _decodedMutex;
+    std::condition_variable _decodedReady;
+    std::vector<Decoded> _decoded;  // filled by the workers
+    std::deque<Slicing> _uploads;
+    std::unique_ptr<WorkerPool> _pool;
 };
 
 }  // namespace engine

@@ -46,6 +46,7 @@ bool GameDriver::Boot() {
     config.windowWidth = _options.width;
     config.windowHeight = _options.height;
     config.dataDir = _dataDir;
+    config.stream = _options.stream;
 #ifdef DOLL_ASSET_DIR
     config.assetDir = _options.assetDir.empty() ? DOLL_ASSET_DIR : _options.assetDir;
 #else

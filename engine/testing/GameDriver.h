@@ -27,6 +27,7 @@ public:
         float dt = 1.0f / 60.0f;
         int width = 270;
         int height = 480;
+        bool stream = false;  // pictures decode on worker threads, as with a window
     };
 
     explicit GameDriver(Options options);

@@ -1,6 +1,7 @@
 // A bug report replays: two headless runs of one script with one seed submit
 // the same draw stream, frame by frame; another seed draws another loading
-// cover, which shows the hash sees what the seed changes.
+// cover, which shows the hash sees what the seed changes. Streamed, the first
+// frame is still the same.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,15 +36,19 @@ protected:
     }
 
     // One run on a fresh data folder; the hash lines it wrote.
-    std::vector<std::string> Run(uint64_t seed, const std::string& name) {
+    std::vector<std::string> Run(uint64_t seed, const std::string& name, bool stream = false) {
         GameBoot::ResetForTesting();
         engine::AppConfig config;
         config.headless = true;
         config.fixedDt = 1.0f / 60.0f;
         config.seed = seed;
+        config.stream = stream;
+        if (stream)
+            config.frames = 1;  // the first frame is all a streamed run is compared on
         config.assetDir = DOLL_ASSET_DIR;
         config.dataDir = (_dir / name).string();
-        config.script = (_dir / "steps.json").string();
+        if (!stream)
+            config.script = (_dir / "steps.json").string();
         config.drawHashesFile = (_dir / (name + ".hashes")).string();
         EXPECT_EQ(Boot(config), 0) << name;
         std::vector<std::string> lines;
@@ -66,6 +71,12 @@ TEST_F(SameSeed, TwoRunsDrawTheSameStreamFrameByFrame) {
 
     const std::vector<std::string> other = Run(8, "other");
     EXPECT_NE(other, first);
+
+    // Decoded on worker threads, the pictures of later frames arrive when they arrive, but the
+    // first frame waits for what it shows.
+    const std::vector<std::string> streamed = Run(7, "streamed", true);
+    ASSERT_FALSE(streamed.empty());
+    EXPECT_EQ(streamed[0], first[0]);
 }
 
 }  // namespace

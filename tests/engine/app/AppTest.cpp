@@ -44,6 +44,9 @@ TEST(AppFlags, ParseIntoTheConfigOrFailWithAMessage) {
         // Headless runs take the virtual clock at 1/60 unless told otherwise.
         {{"--headless"}, true, With([](AppConfig& c) { c.headless = true, c.fixedDt = 1.0f / 60.0f; })},
         {{"--headless", "--real-time"}, true, With([](AppConfig& c) { c.headless = c.realTime = true; })},
+        {{"--headless", "--stream"}, true, With([](AppConfig& c) {
+             c.headless = c.stream = true, c.fixedDt = 1.0f / 60.0f;
+         })},
         {{"--fixed-dt", "0.05"}, true, With([](AppConfig& c) { c.fixedDt = 0.05f; })},
         // A bare --fixed-dt leaves the next flag alone.
         {{"--fixed-dt", "--seed", "7"}, true, With([](AppConfig& c) {
@@ -86,6 +89,7 @@ TEST(AppFlags, ParseIntoTheConfigOrFailWithAMessage) {
         const AppConfig& e = c.expected;
         EXPECT_EQ(config->headless, e.headless) << joined;
         EXPECT_EQ(config->realTime, e.realTime) << joined;
+        EXPECT_EQ(config->stream, e.stream) << joined;
         EXPECT_EQ(config->windowWidth, e.windowWidth) << joined;
         EXPECT_EQ(config->windowHeight, e.windowHeight) << joined;
         EXPECT_FLOAT_EQ(config->fixedDt, e.fixedDt) << joined;
