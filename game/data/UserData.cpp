@@ -212,7 +212,14 @@ void UserData::CheckNewDay() {
     engine::Prefs& store = Store();
     bool newDay;
     if (store.HasKey(TODAY_DATE)) {
-        newDay = store.GetString(TODAY_DATE, "") != dateText;
+        // "yyyy-MM-dd" orders as text. A date before the last start's is a clock set back: moving
+        // it back and forth would otherwise deal (and pay) a day's tasks again.
+        const std::string stored = store.GetString(TODAY_DATE, "");
+        const bool readable = stored.size() == dateText.size() && stored[4] == '-' && stored[7] == '-';
+        newDay = !readable || dateText > stored;
+        if (readable && dateText < stored)
+            LOG_WARN(kTag, "the clock reads %s, before the last start's %s: today's tasks are kept",
+                     dateText.c_str(), stored.c_str());
     } else {
         // A profile from before the full date was kept: only the day of the month is known.
         newDay = date.day != Today();

@@ -233,7 +233,8 @@ public:
     int DeferredLoadRuns() const {
         return _deferredLoadRuns;
     }
-    // New local calendar day since the last start: clears the day's task state and stores fresh progress.
+    // A local calendar day later than the last start's: clears the day's task state and stores fresh
+    // progress. An earlier date (the clock set back) changes nothing.
     void CheckNewDay();
     // Reopens the daily reward once its time has come; closes it for good once every day is claimed.
     void CheckCanReceiveDailyReward();

@@ -1,6 +1,7 @@
-// Free diamonds for watching an advertisement.
-// The dialog's frame, title and close button come from its template; its
-// contents grow here.
+// Free diamonds for watching an advertisement: FREE_DIAMOND_NUM (300) once
+// it pays out, shown in the received popup and paid as flying coins.
+//
+// Prefab: Panel/BtnWatch.
 #pragma once
 
 #include "game/shell/Popup.h"
@@ -9,5 +10,9 @@ class PopupFreeDiamondController : public Popup {
 public:
     PopupFreeDiamondController() : Popup("PopupFreeDiamondController") {}
     const char* TypeName() const override { return "PopupFreeDiamondController"; }
-    void Init() {}
+
+    void Init();
+    void OnClickBtnWatch();
+
+    void Bind(engine::PrefabBinder& binder) override;
 };

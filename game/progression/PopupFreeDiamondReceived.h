@@ -1,4 +1,8 @@
-// Tells the player how many free diamonds arrived.
+// Tells the player how many free diamonds arrived; closing it pays them as a
+// coin shower into the diamond counter of the screen showing (home, else the
+// play screen), one twentieth a coin.
+//
+// Prefab: Panel/TxtDiamond, Panel/BtnOk (closes).
 #pragma once
 
 #include "game/shell/Popup.h"
@@ -14,10 +18,13 @@ public:
 
     void Init(int diamondNum);
     int DiamondNum() const { return _diamondNum; }
+    // Closes and pays; a second close of the same showing pays nothing.
+    void OnClickClose() override;
 
     void Bind(engine::PrefabBinder& binder) override;
 
 private:
     engine::Text* _txtDiamond = nullptr;
     int _diamondNum = 0;
+    bool _paid = true;
 };

@@ -34,6 +34,7 @@
 #include "game/gallery/GallerySceneController.h"
 #include "game/gallery/ItemGalleryController.h"
 #include "game/gallery/PopupGalleryInfoController.h"
+#include "game/progression/GiftController.h"
 #include "game/progression/PopupAskQuit.h"
 #include "game/progression/PopupAvatarController.h"
 #include "game/progression/PopupClaimGift.h"
@@ -149,6 +150,8 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<PopupDailyReward>("PopupDailyReward");
     Prefab::RegisterType<ItemDailyReward>("ItemDailyReward");
     Prefab::RegisterType<PopupTaskController>("PopupTaskController");
+    Prefab::RegisterType<ItemTaskController>("ItemTaskController");
+    Prefab::RegisterType<GiftController>("GiftController");
     Prefab::RegisterType<PopupClaimGift>("PopupClaimGift");
     Prefab::RegisterType<PopupGalleryInfoController>("PopupGalleryInfoController");
     Prefab::RegisterType<CaptureController>("CaptureController");

@@ -87,6 +87,10 @@ void GameManager::Boot() {
     if (_loadingUI)
         _loadingUI->LoadingScreen();
     user->CheckNewDay();
+    // The task popup read the table when the popup manager made it, which may have been before this
+    // day change: it deals today's tasks now, before any action can advance one.
+    if (UIManager* ui = UIManager::Existing(); ui && ui->_popupTaskController())
+        ui->_popupTaskController()->Init();
 }
 
 void GameManager::Start() {

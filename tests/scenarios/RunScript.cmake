@@ -34,6 +34,11 @@ string(JSON photos ERROR_VARIABLE no_photos GET "${script_json}" photos)
 if(NOT no_photos)
   list(APPEND scene_args --album ${OUT}/album)
 endif()
+# and a wall clock start of its own ("now": "2027-01-04T09:00:00").
+string(JSON now ERROR_VARIABLE no_now GET "${script_json}" now)
+if(NOT no_now)
+  list(APPEND scene_args --now ${now})
+endif()
 # A small phone's window: the layout is in canvas units either way, and the software renderer's
 # cost grows with the pixels.
 execute_process(

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "game/Boot.h"
+#include "game/data/EventManager.h"
 #include "game/data/GameClock.h"
+#include "game/data/TaskAdvance.h"
 #include "game/data/UserData.h"
 #include "game/progression/GiftDraw.h"
 #include "game/progression/PlayerName.h"
@@ -27,6 +30,8 @@
 #include "game/progression/PopupProfileController.h"
 #include "game/progression/PopupRatingController.h"
 #include "game/progression/PopupSettingController.h"
+#include "game/progression/PopupTaskController.h"
+#include "game/progression/SplashCoin.h"
 #include "game/shell/UIManager.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/services/ScriptedServices.h"
@@ -51,7 +56,9 @@ protected:
                 {"type": "UserData", "name": "UserData"},
                 {"name": "Popups", "stretch": true},
                 {"type": "UIManager", "name": "UIManager", "stretch": true,
-                 "children": [{"prefab": "Toast", "name": "Toast", "active": false}]}]})"));
+                 "children": [{"prefab": "Toast", "name": "Toast", "active": false}]},
+                {"type": "SplashCoin", "name": "SplashCoin", "rect": {"size": [400, 400]},
+                 "children": [{"type": "Image", "name": "Coin", "rect": {"size": [60, 60]}}]}]})"));
         std::string error;
         auto main = engine::Prefab::InstantiateJson(json, "Main", &error);
         ASSERT_TRUE(main) << error;
@@ -295,6 +302,122 @@ TEST_F(ProgressionTest, TheClockSetBackADayNeitherReopensNorLosesAClaim) {
     _user->CheckCanReceiveDailyReward();
     EXPECT_FALSE(_user->IsClaimedDailyRewardNormal()) << "a day after the claim it opens";
     EXPECT_EQ(_user->DailyRewardCount(), 1);
+}
+
+// ---- daily tasks
+
+TEST_F(ProgressionTest, ANewDayDealsFiveDistinctTasksOfTheEight) {
+    for (int day = 1; day <= 20; ++day) {
+        SetNow(gametest::Utc(2027, 2, day));
+        _user->CheckNewDay();
+        _ui->ShowTaskPopup();
+        const TaskProgress& table = _ui->_popupTaskController()->TaskListValue();
+        ASSERT_EQ(table.size(), 5u);
+        std::vector<int> ids;
+        for (const auto& [id, progress] : table) {
+            EXPECT_TRUE(id >= 0 && id < 8) << id;
+            EXPECT_EQ(progress, 0);
+            ids.push_back(id);
+        }
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "day " << day;
+        EXPECT_EQ(_user->LoadItemTaskProgress(), table) << "the drawn table is stored";
+    }
+}
+
+TEST_F(ProgressionTest, TasksAdvanceFromTheirFirstStepOnlyAndTheDollTapsCountToFive) {
+    _user->SaveItemTaskProgress({{3, 0}, {4, 0}, {5, 0}, {0, 0}, {7, 0}}, {0, 0, 0, 0, 0});
+    _user->SetFirstInitTaskPerDay(true);
+    PopupTaskController* tasks = _ui->_popupTaskController();
+    EXPECT_TRUE(tasks->AdvanceTask(3));
+    EXPECT_FALSE(tasks->AdvanceTask(3)) << "done once";
+    EXPECT_FALSE(tasks->AdvanceTask(6)) << "not today's";
+    EXPECT_EQ(_user->UnClaimTaskLeft(), 1);
+    bool completed = false;
+    for (int tap = 1; tap <= 7; ++tap) {
+        const bool counted = AdvanceTapTask(&completed);
+        EXPECT_EQ(counted, tap <= 5) << tap;
+        EXPECT_EQ(completed, tap == 5) << tap;
+    }
+    EXPECT_EQ(_user->UnClaimTaskLeft(), 2);
+    tasks->Init();
+    EXPECT_EQ(tasks->Rows()[0]->State(), ItemTaskState::Claim);
+    EXPECT_EQ(tasks->Rows()[1]->State(), ItemTaskState::Claim);
+    EXPECT_EQ(tasks->Rows()[1]->Progress(), 5);
+    EXPECT_EQ(tasks->Rows()[2]->State(), ItemTaskState::Go);
+}
+
+TEST_F(ProgressionTest, AClaimPaysFiftyInTwentyCoinsOfTwoAndAHalfOnce) {
+    _user->SaveItemTaskProgress({{1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, {0, 0, 0, 0, 0});
+    _user->SetFirstInitTaskPerDay(true);
+    _user->SetUnClaimTaskLeft(1);
+    _ui->ShowTaskPopup();
+    Frames(0.5);
+    std::vector<float> balances;
+    EventManager::Instance()->_updateGem.push_back([&] { balances.push_back(_user->Gem()); });
+    ItemTaskController* row = _ui->_popupTaskController()->Rows()[0];
+    row->OnClickClaim();
+    row->OnClickClaim();
+    EXPECT_TRUE(balances.empty()) << "the diamonds arrive with the coins";
+    EXPECT_EQ(SplashCoin::inst()->FlyingCount(), Configs::MAX_COIN_FLY);
+    EXPECT_EQ(row->State(), ItemTaskState::Done);
+    EXPECT_EQ(_user->UnClaimTaskLeft(), 0);
+    EXPECT_EQ(_user->LoadItemTaskDone()[0], 1);
+    EXPECT_TRUE(Sent("ev_complete_task_2"));
+    EXPECT_TRUE(Sent("ev_complete_1_task"));
+    Frames(1.4);
+    ASSERT_EQ(balances.size(), 20u) << "one credit a coin, every coin within 1.3 s";
+    for (size_t i = 0; i < balances.size(); ++i)
+        EXPECT_FLOAT_EQ(balances[i], 2.5f * static_cast<float>(i + 1));
+    EXPECT_EQ(_ui->_popupTaskController()->DiamondText()->GetText(), "50");
+}
+
+TEST_F(ProgressionTest, AllFiveClaimedOfferTheBonusGiftOncePerDay) {
+    _user->SaveItemTaskProgress({{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 5}}, {1, 1, 1, 1, 0});
+    _user->SetFirstInitTaskPerDay(true);
+    _ui->ShowTaskPopup();
+    Frames(0.5);
+    PopupTaskController* tasks = _ui->_popupTaskController();
+    EXPECT_EQ(tasks->CompleteCount(), 4);
+    tasks->Rows()[4]->OnClickClaim();
+    EXPECT_EQ(tasks->CompleteCount(), 5);
+    Frames(2.0);
+    EXPECT_FALSE(_ui->_popupClaimGift()->ActiveSelf()) << "the gift icon shakes first";
+    Frames(0.6);
+    ASSERT_TRUE(_ui->_popupClaimGift()->ActiveSelf());
+    Frames(0.5);
+    _ui->_popupClaimGift()->OnClickClaim();
+    EXPECT_TRUE(_user->IsClaimedTaskFull());
+    Frames(1.0);
+    _ui->_popupGiftReceivedController()->NormalHide();
+    tasks->NormalHide();
+    _ui->ShowTaskPopup();
+    Frames(3.0);
+    EXPECT_FALSE(_ui->_popupClaimGift()->ActiveSelf()) << "once a day";
+}
+
+// A player who sets the date back, then forward again, is dealt no second set of tasks.
+TEST_F(ProgressionTest, TheClockSetBackKeepsTodaysTasksAndClaims) {
+    SetNow(gametest::Utc(2027, 1, 5));
+    _user->CheckNewDay();
+    _user->SaveItemTaskProgress({{3, 1}, {5, 1}, {0, 0}, {1, 0}, {2, 0}}, {1, 1, 0, 0, 0});
+    _user->SetFirstInitTaskPerDay(true);
+    _user->SetIsClaimedTaskFull(true);
+    const TaskProgress today = _user->LoadItemTaskProgress();
+    for (std::time_t when :
+         {gametest::Utc(2027, 1, 4), gametest::Utc(2026, 12, 31), gametest::Utc(2027, 1, 5)}) {
+        SetNow(when);
+        _user->CheckNewDay();
+        EXPECT_EQ(_user->LoadItemTaskProgress(), today);
+        EXPECT_EQ(_user->LoadItemTaskDone(), (std::vector<int>{1, 1, 0, 0, 0}));
+        EXPECT_TRUE(_user->IsClaimedTaskFull()) << "the bonus is not offered again";
+        EXPECT_TRUE(_user->FirstInitTaskPerDay());
+    }
+    EXPECT_GE(Logged("before the last start's"), 1);
+    SetNow(gametest::Utc(2027, 1, 6));
+    _user->CheckNewDay();
+    EXPECT_FALSE(_user->FirstInitTaskPerDay()) << "a real next day deals new tasks";
+    EXPECT_FALSE(_user->IsClaimedTaskFull());
 }
 
 // ---- gifts
