@@ -11,7 +11,7 @@
 namespace NimbrelSDK {
 
 AdMobBanner::AdMobBanner() {
-    const NB_Settings settings = NB_Settings::Load(engine::RunContext::Current().resources);
+    const NB_Settings& settings = NB_Settings::Load(engine::RunContext::Current().resources);
     const auto& raw = settings.raw;
     auto position = raw.find("banner_position");
     if (position != raw.end() && position->is_string() && position->get<std::string>() == "top")

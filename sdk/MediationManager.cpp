@@ -19,7 +19,7 @@ MediationManager::MediationManager()
     : _interAd(std::make_unique<Interstitials>()),
       _rewardAd(std::make_unique<Rewarded>()),
       _bannerAd(std::make_unique<Banner>()) {
-    const NB_Settings settings = NB_Settings::Load(engine::RunContext::Current().resources);
+    const NB_Settings& settings = NB_Settings::Load(engine::RunContext::Current().resources);
     APP_KEY = settings.APP_KEY;
     auto position = settings.raw.find("banner_position");
     if (position != settings.raw.end() && position->is_string() && position->get<std::string>() == "top")

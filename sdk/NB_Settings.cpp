@@ -94,20 +94,23 @@ NB_Settings NB_Settings::FromJson(const nlohmann::json& document) {
     return s;
 }
 
-NB_Settings NB_Settings::Load(engine::Resources* resources) {
+const NB_Settings& NB_Settings::Load(engine::Resources* resources) {
     if (resources)
         return Load(*resources);
     NB_Utils::LogWarning("settings not found; using defaults");
-    return NB_Settings{};
+    static const NB_Settings defaults;
+    return defaults;
 }
 
-NB_Settings NB_Settings::Load(engine::Resources& resources) {
-    if (!resources.Exists(RESOURCE_PATH)) {
-        NB_Utils::LogWarning("settings not found; using defaults");
-        return NB_Settings{};
-    }
-    auto document = resources.LoadJson(RESOURCE_PATH);
-    return document ? FromJson(*document) : NB_Settings{};
+const NB_Settings& NB_Settings::Load(engine::Resources& resources) {
+    return resources.ReadOnce<NB_Settings>(RESOURCE_PATH, [](engine::Resources& assets) {
+        if (!assets.Exists(RESOURCE_PATH)) {
+            NB_Utils::LogWarning("settings not found; using defaults");
+            return NB_Settings{};
+        }
+        auto document = assets.LoadJson(RESOURCE_PATH);
+        return document ? FromJson(*document) : NB_Settings{};
+    });
 }
 
 }  // namespace NimbrelSDK

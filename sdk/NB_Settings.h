@@ -45,12 +45,13 @@ struct NB_Settings {
     // Fields missing from the document keep the defaults above; wrong types are logged.
     static NB_Settings FromJson(const nlohmann::json& document);
 
-    // The settings in `resources` (defaults, with a warning, when the resource is missing).
-    // The layer reads them from the run context's resources where it needs them (a few
-    // reads a run), so a test's own resources give its own settings.
-    static NB_Settings Load(engine::Resources& resources);
+    // The settings in `resources` (defaults, with a warning, when the resource is missing), read
+    // once per Resources: every later call shares them, so a bad value is logged once a run. The
+    // layer reads them from the run context's resources where it needs them, so a test's own
+    // resources give its own settings.
+    static const NB_Settings& Load(engine::Resources& resources);
     // The same for a run without resources: defaults, with a warning.
-    static NB_Settings Load(engine::Resources* resources);
+    static const NB_Settings& Load(engine::Resources* resources);
 };
 
 }  // namespace NimbrelSDK

@@ -10,7 +10,7 @@ namespace NimbrelSDK {
 
 // There is one scene for the whole run, so the object outlives every screen without further care.
 SDKManager::SDKManager() {
-    const NB_Settings settings = NB_Settings::Load(engine::RunContext::Current().resources);
+    const NB_Settings& settings = NB_Settings::Load(engine::RunContext::Current().resources);
     Services::Attribution().SetHost(settings.attributionHostPrefix, settings.attributionHost);
 }
 

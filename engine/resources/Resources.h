@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +47,16 @@ public:
     // Parsed JSON asset (depth-limited parse); nullopt when missing or malformed (logged).
     std::optional<nlohmann::json> LoadJson(std::string_view path);
     bool Exists(std::string_view path);
+    // A value read from the assets once per Resources and shared by every later reader (the
+    // settings several services read): `read(*this)` runs on the first call for this type and key,
+    // so what it logs about a bad file is logged once.
+    template <typename T, typename Read>
+    const T& ReadOnce(const std::string& key, Read read) {
+        std::shared_ptr<const void>& slot = _readOnce[std::string(typeid(T).name()) + '\n' + key];
+        if (!slot)
+            slot = std::make_shared<const T>(read(*this));
+        return *static_cast<const T*>(slot.get());
+    }
 
     // A sprite by path; nullptr when missing (logged once per path).
     SpritePtr LoadSprite(std::string_view path);
@@ -84,6 +95,7 @@ private:
     std::map<std::string, AtlasEntry> _atlasIndex;  // sorted: folder listings walk a range
     std::unique_ptr<TextureStore> _textures;
     std::unordered_map<std::string, SpritePtr> _sprites;
+    std::unordered_map<std::string, std::shared_ptr<const void>> _readOnce;
     std::unordered_map<std::string, bool> _reportedMissing;
 };
 

@@ -3,8 +3,14 @@
 #include <cstdint>
 #include <limits>
 
+#include "SdkTestSupport.h"
+#include "engine/resources/Resources.h"
+#include "sdk/MediationManager.h"
 #include "sdk/NB_Settings.h"
 #include "sdk/NB_Utils.h"
+#include "sdk/SDKManager.h"
+#include "sdk/services/ScriptedServices.h"
+#include "sdk/services/Services.h"
 
 using NimbrelSDK::NB_Settings;
 
@@ -46,6 +52,34 @@ TEST(NB_SettingsTest, SecondsToMillisNeverOverflows) {
     const int64_t huge = NB_Utils::SecondsToMillis(1e308);
     EXPECT_GT(huge, int64_t{1} << 40);
     EXPECT_LT(huge, std::numeric_limits<int64_t>::max() / 1000);
+}
+
+class SettingsReadOnceTest : public sdktest::SdkTest {};
+
+// Every service reads the settings as it starts: they share one read of the file, so a bad value is
+// one log line a run, and a second asset folder still gives its own settings.
+TEST_F(SettingsReadOnceTest, TheServicesShareOneReadAndABadValueIsLoggedOnce) {
+    WriteSettings(
+        {{"version_code", "seven"}, {"attribution_host_prefix", ""}, {"attribution_host", "attr.example"}});
+    auto attribution = std::make_unique<NimbrelSDK::ScriptedAttributionService>();
+    auto* a = attribution.get();
+    NimbrelSDK::Services::SetAttribution(std::move(attribution));
+    StartApp();
+    ASSERT_NE(NimbrelSDK::SDKManager::Instance(), nullptr);
+    ASSERT_NE(NimbrelSDK::MediationManager::Instance(), nullptr);
+    NimbrelSDK::Services::Analytics();
+    NimbrelSDK::Services::RemoteConfig();
+    NimbrelSDK::Services::Ads();
+    EXPECT_EQ(a->hostName, "attr.example");
+    EXPECT_EQ(Log().Count(engine::LogLevel::Error, "\"version_code\" has the wrong type"), 1);
+
+    const std::filesystem::path otherDir = Root() / "other";
+    WriteFile(otherDir / "settings.json", R"({"attribution_host": "other.example", "version_code": 3})");
+    engine::Resources other(otherDir.string(), nullptr);
+    EXPECT_EQ(NB_Settings::Load(other).attributionHost, "other.example");
+    EXPECT_EQ(NB_Settings::Load(other).versionCode, 3);
+    EXPECT_EQ(NB_Settings::Load(GetApp()->GetResources()).attributionHost, "attr.example");
+    EXPECT_EQ(Log().Count(engine::LogLevel::Error, "\"version_code\" has the wrong type"), 1);
 }
 
 }  // namespace
