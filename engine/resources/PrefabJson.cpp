@@ -126,6 +126,13 @@ void ReadNodeFields(const nlohmann::json& j, Node& node, PrefabContext& context)
             context.Error("'active' must be true or false");
         }
     }
+    if (j.contains("opaqueCover")) {
+        if (j["opaqueCover"].is_boolean()) {
+            node.SetOpaqueCover(j["opaqueCover"].get<bool>());
+        } else {
+            context.Error("'opaqueCover' must be true or false");
+        }
+    }
     if (j.contains("color") && !ReadColor(j["color"], node.color)) {
         context.Error("'color' must be \"#RRGGBB[AA]\" or [r, g, b, a]");
     }

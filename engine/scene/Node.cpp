@@ -148,6 +148,10 @@ void Node::SetActiveInHierarchy(bool active) {
     if (_activeInHierarchy == active)
         return;
     _activeInHierarchy = active;
+    if (active && _opaqueCover) {
+        if (Scene* scene = GetScene())
+            scene->AddCover(this);
+    }
     if (active) {
         OnEnable();
     } else {
@@ -226,6 +230,14 @@ bool Node::ContainsWorldPoint(Vec2 canvasPoint) const {
     if (!m.IsInvertible())
         return false;
     return r.Contains(m.Inverse().Apply(canvasPoint));
+}
+
+void Node::SetOpaqueCover(bool cover) {
+    _opaqueCover = cover;
+    if (cover && _activeInHierarchy) {
+        if (Scene* scene = GetScene())
+            scene->AddCover(this);
+    }
 }
 
 float Node::EffectiveAlpha() const {

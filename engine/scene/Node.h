@@ -153,6 +153,12 @@ public:
     virtual const std::string* DisplayedText() const { return nullptr; }
     // Raycast target: hit testing stops at the topmost node that answers true here.
     virtual bool IsRaycastTarget() const { return false; }
+    // An opaque full-screen cover (a loading or transition backdrop): while it is shown fully opaque
+    // over the whole canvas, nothing before it in draw order is drawn, since none of it would be seen.
+    bool OpaqueCover() const { return _opaqueCover; }
+    void SetOpaqueCover(bool cover);
+    // Whether this node's own graphic hides what lies beneath it this frame (its picture is there).
+    virtual bool CoverReady() const { return true; }
 
     // ---- pointer handlers (delivered to the nearest node up the tree whose mask has the bit)
     unsigned PointerHandlers() const { return _pointerHandlers; }
@@ -200,6 +206,7 @@ private:
     bool _activeInHierarchy = false;
     bool _started = false;
     bool _destroyPending = false;
+    bool _opaqueCover = false;
     unsigned _walkSerial = 0;  // the scene walk that last visited this node
     unsigned _pointerHandlers = kPointerNone;
     Scene* _scene = nullptr;  // set on the root of a scene only

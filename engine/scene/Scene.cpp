@@ -84,8 +84,78 @@ void Scene::Walk(float deltaTime, bool late) {
         _walking = false;
 }
 
+void Scene::AddCover(Node* node) {
+    for (const Pending& c : _covers) {
+        if (c.node == node && !c.life.expired())
+            return;
+    }
+    _covers.push_back({node, node->LifeToken()});
+}
+
+bool Scene::HidesCanvas(const Node* node) const {
+    if (!node->IsActiveInHierarchy() || node->color.a < 1.0f || !node->CoverReady())
+        return false;
+    float alpha = 1.0f;
+    for (const Node* n = node; n; n = n->Parent()) {
+        if (n->IsDestroyPending() || (n != node && n->ClipsChildren()))
+            return false;
+        alpha *= n->alpha;
+    }
+    if (alpha < 1.0f || !node->WorldMatrix().IsAxisAligned())
+        return false;
+    // Half a unit of slack: a stretched cover lands on the canvas edge give or take rounding.
+    const Rect canvas = _root->WorldRect();
+    const Rect covered = node->WorldRect();
+    return covered.x <= canvas.x + 0.5f && covered.y <= canvas.y + 0.5f &&
+           covered.x + covered.w >= canvas.x + canvas.w - 0.5f &&
+           covered.y + covered.h >= canvas.y + canvas.h - 0.5f;
+}
+
+Node* Scene::ActiveCover() {
+    Node* best = nullptr;
+    std::vector<int> bestOrder, order;
+    for (size_t i = 0; i < _covers.size();) {
+        Node* node = _covers[i].node;
+        // Gone, hidden, unmarked or moved to another scene: it registers again when shown.
+        if (_covers[i].life.expired() || !node->IsActiveInHierarchy() || !node->OpaqueCover() ||
+            node->GetScene() != this) {
+            _covers.erase(_covers.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+        if (!HidesCanvas(node))
+            continue;
+        // Sibling indices from the root: their lexical order is the draw order.
+        order.clear();
+        for (const Node* n = node; n->Parent(); n = n->Parent())
+            order.push_back(n->SiblingIndex());
+        std::reverse(order.begin(), order.end());
+        if (!best || order > bestOrder) {
+            best = node;
+            bestOrder = order;
+        }
+    }
+    return best;
+}
+
 void Scene::Draw(DrawContext& context) {
-    DrawNode(_root.get(), context, Affine{}, Rect{}, 1.0f);
+    _coverPath.clear();
+    if (Node* cover = ActiveCover()) {
+        for (Node* n = cover; n; n = n->Parent())
+            _coverPath.push_back(n);
+        std::reverse(_coverPath.begin(), _coverPath.end());
+    }
+    _beneathCover = !_coverPath.empty();
+    DrawNode(_root.get(), context, Affine{}, Rect{}, 1.0f, 0);
+    _beneathCover = false;
+}
+
+void Scene::LayoutHidden(Node* node) {
+    if (!node->IsActiveInHierarchy() || node->IsDestroyPending())
+        return;
+    node->Layout();
+    for (size_t i = 0; i < node->_children.size(); ++i)
+        LayoutHidden(node->_children[i].get());
 }
 
 Affine Scene::NodeMatrix(const Node* node, const Affine& parentMatrix, const Rect& parentRect,
@@ -97,9 +167,13 @@ Affine Scene::NodeMatrix(const Node* node, const Affine& parentMatrix, const Rec
 }
 
 void Scene::DrawNode(Node* node, DrawContext& context, const Affine& parentMatrix, const Rect& parentRect,
-                     float parentAlpha) {
+                     float parentAlpha, size_t depth) {
     if (!node->IsActiveInHierarchy() || node->IsDestroyPending())
         return;
+    if (_beneathCover && (depth >= _coverPath.size() || _coverPath[depth] != node)) {
+        LayoutHidden(node);  // wholly beneath the cover
+        return;
+    }
     node->Layout();
     Rect localRect;
     Affine matrix = NodeMatrix(node, parentMatrix, parentRect, &localRect);
@@ -109,7 +183,10 @@ void Scene::DrawNode(Node* node, DrawContext& context, const Affine& parentMatri
 
     context.world = matrix;
     context.groupAlpha = alpha;
-    node->Draw(context);
+    if (_beneathCover && node == _coverPath.back())
+        _beneathCover = false;
+    if (!_beneathCover)
+        node->Draw(context);  // the cover's ancestors are beneath it too
 
     bool clips = node->ClipsChildren();
     if (clips) {
@@ -117,7 +194,7 @@ void Scene::DrawNode(Node* node, DrawContext& context, const Affine& parentMatri
         context.PushClip(localRect);
     }
     for (size_t i = 0; i < node->_children.size(); ++i) {
-        DrawNode(node->_children[i].get(), context, matrix, localRect, alpha);
+        DrawNode(node->_children[i].get(), context, matrix, localRect, alpha, depth + 1);
     }
     if (clips)
         context.PopClip();

@@ -35,8 +35,13 @@ public:
     void Update(float deltaTime);
     // LateUpdate for every active node that has started, parents first.
     void LateUpdate(float deltaTime);
-    // Layout pass (parents first), then draw in tree order with masks and group alpha.
+    // Layout pass (parents first), then draw in tree order with masks and group alpha. Under the
+    // last opaque cover that hides the whole canvas nothing is drawn (it is still laid out).
     void Draw(DrawContext& context);
+    // The opaque cover (Node::SetOpaqueCover) drawn last of those hiding the whole canvas now, or null.
+    Node* ActiveCover();
+    // Called by a node marked as an opaque cover when it becomes active in this scene.
+    void AddCover(Node* node);
     // Deletes every node whose Destroy() was called this frame.
     void FlushDestroyed();
 
@@ -63,7 +68,10 @@ private:
 
     void Walk(float deltaTime, bool late);
     void DrawNode(Node* node, DrawContext& context, const Affine& parentMatrix, const Rect& parentRect,
-                  float parentAlpha);
+                  float parentAlpha, size_t depth);
+    // Lays out a subtree that is not drawn, so positions read under a cover stay current.
+    void LayoutHidden(Node* node);
+    bool HidesCanvas(const Node* node) const;
     Node* HitTestNode(Node* node, Vec2 point, const Affine& parentMatrix, const Rect& parentRect) const;
     // A node's matrix to the canvas and its own rectangle, from its parent's; drawing and hit testing
     // walk the tree with the same transforms.
@@ -74,7 +82,10 @@ private:
     Vec2 _canvasSize{1080, 1920};
     std::vector<Pending> _pendingDestroy;
     std::vector<std::function<void(Node*)>> _destroyListeners;
-    std::vector<Visit> _walk;  // reused each frame
+    std::vector<Visit> _walk;       // reused each frame
+    std::vector<Pending> _covers;   // marked covers that became active here; stale ones are dropped
+    std::vector<Node*> _coverPath;  // root .. the active cover, while drawing
+    bool _beneathCover = false;     // drawing has not reached the active cover yet
     bool _walking = false;
 };
 

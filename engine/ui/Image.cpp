@@ -131,6 +131,15 @@ engine::Rect Image::DrawnRect() const {
     return r;
 }
 
+bool Image::CoverReady() const {
+    if (_spriteMissing || _preserveAspect || (_type == Type::Filled && _fillAmount < 1.0f) ||
+        (_type == Type::Sliced && !_fillCenter))
+        return false;
+    if (!_sprite || !_sprite->page)
+        return true;
+    return _sprite->page->IsResident() || _sprite->page->Failed();
+}
+
 void Image::Draw(DrawContext& context) {
     DrawGraphic(context);
 }

@@ -59,6 +59,8 @@ public:
     bool RaycastTarget() const { return _raycastTarget; }
     void SetRaycastTarget(bool target) { _raycastTarget = target; }
     bool IsRaycastTarget() const override { return _raycastTarget; }
+    // Covers once its picture is in memory (or shown as the broken-picture block).
+    bool CoverReady() const override;
 
     void Draw(DrawContext& context) override;
     void OnEnable() override;

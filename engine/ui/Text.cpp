@@ -108,6 +108,62 @@ int ToPixels(float canvas, float pixelsPerUnit) {
     return std::max(0, static_cast<int>(std::lround(canvas * pixelsPerUnit)));
 }
 
+uint32_t Rgba8(const Color& c) {
+    return (uint32_t{c.R8()} << 24) | (uint32_t{c.G8()} << 16) | (uint32_t{c.B8()} << 8) | c.A8();
+}
+
+// One layer of a composed label: a coverage raster in a colour, at an offset in the result.
+struct Layer {
+    const PixelBuffer* coverage;
+    Color color;
+    bool tintByRaster;  // the fill keeps the raster's own colour (white for plain glyphs) under its tint
+    int x, y;
+};
+
+// The layers stacked bottom to top with the "over" operator on straight alpha, as drawing them one
+// after the other would blend them, so one draw of the result looks the same as the three did.
+PixelBuffer Compose(int width, int height, const std::vector<Layer>& layers) {
+    PixelBuffer out;
+    out.width = width;
+    out.height = height;
+    out.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    for (const Layer& layer : layers) {
+        const PixelBuffer& src = *layer.coverage;
+        for (int sy = 0; sy < src.height; ++sy) {
+            const int y = sy + layer.y;
+            if (y < 0 || y >= height)
+                continue;
+            for (int sx = 0; sx < src.width; ++sx) {
+                const int x = sx + layer.x;
+                const uint8_t* s = src.At(sx, sy);
+                if (x < 0 || x >= width || s[3] == 0)
+                    continue;
+                float r = layer.color.r, g = layer.color.g, b = layer.color.b;
+                if (layer.tintByRaster) {
+                    r *= s[0] / 255.0f;
+                    g *= s[1] / 255.0f;
+                    b *= s[2] / 255.0f;
+                }
+                const float sa = layer.color.a * (s[3] / 255.0f);
+                uint8_t* d = out.At(x, y);
+                const float da = d[3] / 255.0f;
+                const float oa = sa + da * (1.0f - sa);
+                if (oa <= 0.0f)
+                    continue;
+                auto mix = [&](float sc, uint8_t dc) {
+                    float v = (sc * sa + (dc / 255.0f) * da * (1.0f - sa)) / oa;
+                    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+                };
+                d[0] = mix(r, d[0]);
+                d[1] = mix(g, d[1]);
+                d[2] = mix(b, d[2]);
+                d[3] = static_cast<uint8_t>(std::clamp(oa, 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 Text::Text(std::string name) : Node(std::move(name)) {}
@@ -193,6 +249,15 @@ void Text::Rebuild(RenderDevice& device, float pixelsPerUnit) {
     key.heightPx = _bestFit ? ToPixels(rect.h, pixelsPerUnit) : 0;
     key.pixelsPerUnit = pixelsPerUnit;
     key.outlinePx = _outlineWidth > 0 ? std::max(1, ToPixels(_outlineWidth, pixelsPerUnit)) : 0;
+    const bool shadow = _shadowColor.a > 0;
+    const bool composed = shadow || key.outlinePx > 0;
+    if (composed) {
+        key.fill = Rgba8(Color{color.r, color.g, color.b, 1.0f});
+        key.outline = key.outlinePx > 0 ? Rgba8(_outlineColor) : 0;
+        key.shadow = shadow ? Rgba8(_shadowColor) : 0;
+        key.shadowDx = shadow ? static_cast<int>(std::lround(_shadowOffset.x * pixelsPerUnit)) : 0;
+        key.shadowDy = shadow ? static_cast<int>(std::lround(-_shadowOffset.y * pixelsPerUnit)) : 0;
+    }
     key.device = &device;
     if (_built && key == _key)
         return;
@@ -207,28 +272,38 @@ void Text::Rebuild(RenderDevice& device, float pixelsPerUnit) {
     PixelBuffer pixels = RenderText(_text, _layout, StyleFor(chosen, pixelsPerUnit, 0));
     if (pixels.Empty()) {
         _texture.reset();
-        _outlineTexture.reset();
         return;
     }
     _outlinePx = key.outlinePx;
+    _composed = composed;
     PixelBuffer outline;
     if (_outlinePx > 0) {
         pixels = Pad(pixels, _outlinePx + 1);
         outline = Dilate(pixels, static_cast<float>(_outlinePx));
     }
-    auto upload = [&](TexturePtr& texture, const PixelBuffer& raster, const std::string& name) {
-        if (texture && sameDevice && texture->Width() == raster.width && texture->Height() == raster.height) {
-            device.UpdateTexture(*texture, raster);
-        } else {
-            texture = device.CreateTexture(raster, name);
-        }
-    };
-    std::string name = DebugName(_text);
-    upload(_texture, pixels, name);
-    if (_outlinePx > 0) {
-        upload(_outlineTexture, outline, name + " outline");
+    _blockW = pixels.width;
+    _blockH = pixels.height;
+    _blockX = _blockY = 0;
+    if (composed) {
+        // The shadow falls where the silhouette (outline and fill) would, moved by its offset; the
+        // texture grows on the side it falls to.
+        const PixelBuffer& silhouette = _outlinePx > 0 ? outline : pixels;
+        _blockX = std::max(0, -key.shadowDx);
+        _blockY = std::max(0, -key.shadowDy);
+        std::vector<Layer> layers;
+        if (shadow)
+            layers.push_back(
+                {&silhouette, _shadowColor, false, _blockX + key.shadowDx, _blockY + key.shadowDy});
+        if (_outlinePx > 0)
+            layers.push_back({&outline, _outlineColor, false, _blockX, _blockY});
+        layers.push_back({&pixels, Color{color.r, color.g, color.b, 1.0f}, true, _blockX, _blockY});
+        pixels =
+            Compose(pixels.width + std::abs(key.shadowDx), pixels.height + std::abs(key.shadowDy), layers);
+    }
+    if (_texture && sameDevice && _texture->Width() == pixels.width && _texture->Height() == pixels.height) {
+        device.UpdateTexture(*_texture, pixels);
     } else {
-        _outlineTexture.reset();
+        _texture = device.CreateTexture(pixels, DebugName(_text));
     }
 }
 
@@ -243,8 +318,8 @@ void Text::Draw(DrawContext& context) {
 
     engine::Rect rect = LocalRect();
     float pad = _outlinePx > 0 ? static_cast<float>(_outlinePx + 1) : 0.0f;
-    float blockW = (_texture->Width() - 2 * pad) / ppu;
-    float blockH = (_texture->Height() - 2 * pad) / ppu;
+    float blockW = (_blockW - 2 * pad) / ppu;
+    float blockH = (_blockH - 2 * pad) / ppu;
     int column = static_cast<int>(_alignment) % 3, row = static_cast<int>(_alignment) / 3;
     float x = column == 0   ? rect.x
               : column == 1 ? rect.x + (rect.w - blockW) * 0.5f
@@ -259,19 +334,14 @@ void Text::Draw(DrawContext& context) {
         y -= (std::round(p.y) - p.y) / ppu / m.d;
     }
     engine::Rect dst{x - pad / ppu, y - pad / ppu, blockW + 2 * pad / ppu, blockH + 2 * pad / ppu};
-
-    Texture* silhouette = _outlineTexture ? _outlineTexture.get() : _texture.get();
-    if (_shadowColor.a > 0) {
-        Color c = _shadowColor;
-        c.a *= color.a;
-        context.DrawTexture(*silhouette, {dst.x + _shadowOffset.x, dst.y + _shadowOffset.y, dst.w, dst.h}, c);
+    if (!_composed) {
+        context.DrawTexture(*_texture, dst, color);
+        return;
     }
-    if (_outlineTexture) {
-        Color c = _outlineColor;
-        c.a *= color.a;
-        context.DrawTexture(*_outlineTexture, dst, c);
-    }
-    context.DrawTexture(*_texture, dst, color);
+    // The composed texture holds its colours; the node's alpha still fades it as a whole.
+    const float w = _texture->Width() / ppu, h = _texture->Height() / ppu;
+    const float left = dst.x - _blockX / ppu, top = dst.y + dst.h + _blockY / ppu;
+    context.DrawTexture(*_texture, {left, top - h, w, h}, Color{1, 1, 1, color.a});
 }
 
 float Text::PreferredWidth() {

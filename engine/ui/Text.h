@@ -3,11 +3,13 @@
 // texture and kept until something that changes its pixels changes: the
 // text, size, weight, wrapping, best fit, line spacing, horizontal alignment,
 // the pixel scale, and the rectangle's width (when wrapping or fitting) or
-// height (when fitting). The raster is white coverage tinted by the node
-// colour at draw time, so colour and alpha changes cost nothing.
+// height (when fitting). A plain label's raster is white coverage tinted by
+// the node colour at draw time, so colour and alpha changes cost nothing.
 //
-// Optional drop shadow and outline (both drawn from extra tinted copies)
-// give the chunky look casual games use on buttons and titles.
+// Optional drop shadow and outline give the chunky look casual games use on
+// buttons and titles. They are composed with the fill into the one texture,
+// in their colours, so such a label is still one draw; its colours (not its
+// alpha) then join what rebuilds the raster.
 #pragma once
 
 #include <string>
@@ -106,6 +108,9 @@ private:
         int heightPx = 0;
         float pixelsPerUnit = 0;
         int outlinePx = 0;
+        // Composed labels only: the colours baked in and the shadow's offset in device pixels.
+        uint32_t fill = 0, outline = 0, shadow = 0;
+        int shadowDx = 0, shadowDy = 0;
         const RenderDevice* device = nullptr;
         bool operator==(const Key&) const = default;
     };
@@ -136,8 +141,10 @@ private:
     bool _built = false;
     TextLayout _layout;
     TexturePtr _texture;
-    TexturePtr _outlineTexture;
-    int _outlinePx = 0;  // padding the outline adds around the block, device pixels
+    int _outlinePx = 0;            // padding the outline adds around the block, device pixels
+    bool _composed = false;        // shadow and outline are in the texture, in their colours
+    int _blockW = 0, _blockH = 0;  // the text with its outline padding, device pixels
+    int _blockX = 0, _blockY = 0;  // where that block sits in a composed texture (top-left, y-down)
     int _renderedSize = 0;
     int _renderCount = 0;
     float _lastPixelsPerUnit = 0;

@@ -71,11 +71,28 @@ void ArtImage::SetArtSprite(engine::SpritePtr sprite) {
     SetSprite(std::move(sprite));
 }
 
+bool ArtImage::FallbackOpaque() const {
+    return shape == Shape::Rect && fallback.a >= 1.0f && (fallbackTop.a <= 0.0f || fallbackTop.a >= 1.0f) &&
+           (GetType() != Type::Filled || FillAmount() >= 1.0f);
+}
+
+bool ArtImage::CoverReady() const {
+    if (!HasArt())
+        return FallbackOpaque();
+    return engine::Image::CoverReady() || FallbackOpaque();
+}
+
 void ArtImage::Draw(engine::DrawContext& context) {
-    if (HasArt())
-        engine::Image::Draw(context);
-    else
+    if (!HasArt()) {
         DrawFallback(context);
+        return;
+    }
+    // Asking for the texture requests the page; a cover never leaves a hole while it streams in.
+    if (OpaqueCover() && !GetSprite()->DrawTexture() && !GetSprite()->Broken()) {
+        DrawFallback(context);
+        return;
+    }
+    engine::Image::Draw(context);
 }
 
 void ArtImage::DrawFallback(engine::DrawContext& context) {

@@ -32,11 +32,14 @@ public:
     Shape shape = Shape::Rect;
     float radius = 24.0f;
 
+    // A cover whose picture is still on its way shows its fallback meanwhile, when that is opaque.
+    bool CoverReady() const override;
     void Draw(engine::DrawContext& context) override;
     void ApplyProps(const nlohmann::json& props, engine::PrefabContext& context) override;
 
 private:
     void DrawFallback(engine::DrawContext& context);
+    bool FallbackOpaque() const;
     std::vector<engine::Vertex> _vertices;
     std::vector<int> _indices;
 };

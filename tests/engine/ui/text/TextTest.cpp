@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/render/DrawContext.h"
+#include "engine/render/RecordingDevice.h"
 #include "engine/resources/Prefab.h"
 #include "engine/testing/ScopedRunContext.h"
 #include "engine/ui/Widgets.h"
@@ -519,3 +523,55 @@ TEST_F(TextTest, MixedScriptsShareOneBaseline) {
 }
 
 }  // namespace
+
+// A label with a shadow and an outline is one texture drawn once. It looks as the three layers drawn
+// one over the other did; its colours are baked in (a new colour rebuilds it) while its alpha is not,
+// so a fade costs nothing and fades the label as a whole: no outline shows through a faded fill.
+TEST_F(TextTest, ShadowOutlineAndFillAreOneTextureDrawnOnce) {
+    SoftwareCanvas canvas(400, 200);
+    ASSERT_TRUE(canvas.Ok());
+    Text* text = AddText(canvas, "Style", {400, 200}, 60);
+    text->color = Color(1, 0, 0, 1);
+    text->SetOutline(Color(0, 0, 1, 1), 4);
+    text->SetShadow(Color(0, 1, 0, 1), {8, -8});
+    PixelBuffer drawn = canvas.Render(Color::White());
+    auto near = [&](const PixelBuffer& pixels, int r, int g, int b) {
+        return testing_ui::CountPixels(pixels,
+                                       [&](const uint8_t* p) { return testing_ui::Near(p, r, g, b); });
+    };
+    EXPECT_GT(near(drawn, 255, 0, 0), 500) << "the fill on top";
+    EXPECT_GT(near(drawn, 0, 0, 255), 500) << "the outline around it";
+    EXPECT_GT(near(drawn, 0, 255, 0), 100) << "the shadow beneath";
+    // The shadow falls down and to the right: the right- and bottom-most ink is shadow.
+    InkBox box;
+    for (int y = 0; y < drawn.height; ++y) {
+        for (int x = 0; x < drawn.width; ++x) {
+            if (testing_ui::Near(drawn.At(x, y), 0, 255, 0)) {
+                box.maxX = std::max(box.maxX, x);
+                box.maxY = std::max(box.maxY, y);
+            }
+        }
+    }
+    InkBox all = FindInk(canvas.Render());
+    EXPECT_GE(box.maxX, all.maxX - 2);  // give or take the shadow's soft edge
+    EXPECT_GE(box.maxY, all.maxY - 2);
+
+    const int builds = text->RenderCount();
+    text->color.a = 0.5f;
+    PixelBuffer faded = canvas.Render(Color::White());
+    EXPECT_EQ(text->RenderCount(), builds) << "alpha is applied when drawing";
+    EXPECT_GT(near(faded, 255, 128, 128), 500) << "half the fill over white, none of the outline under it";
+    text->color = Color(0, 0, 0, 1);
+    PixelBuffer black = canvas.Render(Color::White());
+    EXPECT_EQ(text->RenderCount(), builds + 1);
+    EXPECT_GT(near(black, 0, 0, 0), 500);
+    EXPECT_EQ(near(black, 255, 0, 0), 0);
+
+    engine::RecordingDevice recorder(400, 200);
+    engine::DrawContext context(recorder, {400, 200}, 1.0f);
+    canvas.Scene().Draw(context);
+    int quads = 0;
+    for (const auto& call : recorder.Calls())
+        quads += call.kind == engine::RecordingDevice::Kind::Quad;
+    EXPECT_EQ(quads, 1);
+}
