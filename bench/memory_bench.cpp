@@ -8,7 +8,8 @@
 //    the other over home, as the dress-up screen pages them; the worst
 //    main-thread frame of those first visits and the resident texture memory
 //    once every tab was seen.
-//  - BM_FullyDressedDoll: one item of every type worn at once over home.
+//  - BM_FullyDressedDoll: one item of every type worn at once over home, and
+//    the pages the doll wearing the largest item of every type would touch.
 // The game streams its pictures (worker decoding, uploads in slices) as it does
 // with a window; the boot and the tab visits also run with argument 0, decoding
 // each picture on the main thread when first drawn, as headless runs do.
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -87,6 +89,46 @@ std::map<std::string, std::vector<std::string>> AtlasFolders() {
     for (auto& [folder, paths] : folders)
         std::sort(paths.begin(), paths.end());
     return folders;
+}
+
+// The pages one item touches (a hand with what it holds counts as one item), per type the item
+// touching most, summed with the bare doll's pages: the most any one dressed doll can touch.
+double WorstDollPagesMiB() {
+    std::map<std::string, std::map<int, std::set<std::string>>> itemPages;  // type -> number -> pages
+    std::set<std::string> basePages;
+    for (const auto& [path, page] : SpritePages()) {
+        if (path.rfind("Doll/", 0) != 0)
+            continue;
+        const size_t slash = path.find('/', 5);
+        std::string word = path.substr(5, slash - 5);
+        if (word == "Base") {
+            basePages.insert(page.first);
+            continue;
+        }
+        if (word.size() > 3 && word.compare(word.size() - 3, 3, "Acc") == 0)
+            word.resize(word.size() - 3);
+        const size_t digit = path.find_first_of("0123456789", slash);
+        if (digit == std::string::npos)
+            continue;
+        itemPages[word][std::atoi(path.c_str() + digit)].insert(page.first);
+    }
+    std::map<std::string, size_t> bytesOf;
+    for (const auto& [path, page] : SpritePages())
+        bytesOf[page.first] = page.second;
+    size_t worst = 0;
+    for (const std::string& page : basePages)
+        worst += bytesOf[page];
+    for (const auto& [word, items] : itemPages) {
+        size_t most = 0;
+        for (const auto& [number, pages] : items) {
+            size_t bytes = 0;
+            for (const std::string& page : pages)
+                bytes += bytesOf[page];
+            most = std::max(most, bytes);
+        }
+        worst += most;
+    }
+    return MiB(worst);
 }
 
 struct FrameFigures {
@@ -262,6 +304,7 @@ void BM_FullyDressedDoll(benchmark::State& state) {
             touched += bytes;
         state.counters["doll_pages"] = static_cast<double>(pages.size());
         state.counters["doll_pages_touched_MiB"] = MiB(touched);
+        state.counters["doll_pages_worst_MiB"] = WorstDollPagesMiB();
         ShowPanel(app, "Doll", worn, true);
         driver.StepFrames(60);
         state.counters["worn_sprites"] = static_cast<double>(worn.size());

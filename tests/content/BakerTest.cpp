@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -273,7 +274,8 @@ TEST_F(BakerFixture, AtlasSpritesKeepTheirPaddingWithExtrudedEdges) {
     for (const auto& [path, sprite] : Sprites())
         byPage[sprite.first].emplace_back(path, sprite.second);
     ASSERT_GE(byPage.size(), 3u);
-    ASSERT_GE(byPage["atlases/doll_Hat_0.png"].size(), 5u);
+    // Previews share a page whatever their size; doll art is packed an item a page.
+    ASSERT_GE(byPage["atlases/previews_accessories_0.png"].size(), 5u);
     for (const auto& [image, sprites] : byPage) {
         std::optional<std::string> bytes = baker::ReadFile((out() / image).string());
         ASSERT_TRUE(bytes) << image;
@@ -358,3 +360,54 @@ TEST(DollComposer, StacksLayersComposesSkinsAndTintsOnlyTintedLayers) {
 }
 
 }  // namespace
+
+// Doll art is shown an item at a time, so it is packed by item: an item's parts (and what a hand
+// holds) share one page, and a page is never larger than the smallest page of the type's largest
+// item, so wearing any item touches about its own pixels and not a whole type's.
+TEST_F(BakerFixture, DollArtIsPackedAnItemAPageNoLargerThanItsLargestItemNeeds) {
+    Write("items/Hat/Hat02.svg", DollSvg(R"(<rect x="-45" y="-99" width="90" height="60" fill="#C05070"/>)"));
+    for (int n = 3; n <= 5; ++n) {
+        Write("items/Hat/Hat0" + std::to_string(n) + ".svg",
+              DollSvg("<rect x=\"-5\" y=\"-99\" width=\"" + std::to_string(6 + n) +
+                      "\" height=\"5\" fill=\"#50C070\"/>"));
+    }
+    Write("items/LeftHand/LeftHand02.svg", DollSvg(R"(<circle cx="-30" cy="-40" r="5" fill="#E0E0E0"/>)"));
+    Write("items/LeftHandAcc/LeftHandAcc02.svg",
+          DollSvg(R"(<rect x="-45" y="-70" width="8" height="30" fill="#4040A0"/>)"));
+    ASSERT_TRUE(Bake()) << errors.str();
+
+    std::map<std::string, std::pair<int, int>> pageSize;  // page image -> width, height
+    for (const json& p : Output("atlases/index.json")["pages"]) {
+        json page = Output(p.get<std::string>());
+        pageSize[page["image"]] = {page["width"], page["height"]};
+    }
+    const auto sprites = Sprites();
+    auto pageOf = [&](const std::string& path) {
+        auto it = sprites.find(path);
+        return it == sprites.end() ? std::string() : it->second.first;
+    };
+    auto area = [&](const std::string& image) { return pageSize[image].first * pageSize[image].second; };
+
+    // A hand and what it holds: one page, apart from the other hand.
+    ASSERT_FALSE(pageOf("Doll/LeftHand/LeftHand02").empty());
+    EXPECT_EQ(pageOf("Doll/LeftHand/LeftHand02"), pageOf("Doll/LeftHandAcc/LeftHandAcc02"));
+    EXPECT_EQ(pageOf("Doll/LeftHand/LeftHand01"), pageOf("Doll/LeftHandAcc/LeftHandAcc01"));
+
+    // The large hat's page is as small as it can be (sides in fours), and no hat page is larger.
+    const std::string large = pageOf("Doll/Hat/Hat02");
+    ASSERT_FALSE(large.empty());
+    const json rect = sprites.at("Doll/Hat/Hat02").second;
+    const int w = rect[2], h = rect[3];
+    EXPECT_LE(pageSize[large].first, (w + 4 + 3) / 4 * 4);
+    EXPECT_LE(pageSize[large].second, (h + 4 + 3) / 4 * 4);
+    std::set<std::string> hatPages;
+    for (const auto& [path, sprite] : sprites) {
+        if (path.rfind("Doll/Hat/", 0) == 0) {
+            hatPages.insert(sprite.first);
+            EXPECT_LE(area(sprite.first), area(large)) << path;
+        }
+    }
+    EXPECT_LT(hatPages.size(), 5u) << "the small hats share a page";
+    // Wearing a small hat does not pull in the large one.
+    EXPECT_NE(pageOf("Doll/Hat/Hat05"), large);
+}

@@ -30,4 +30,12 @@ struct PackLayout {
 std::optional<PackLayout> PackSprites(const std::vector<PackSize>& sizes, int pageSize, int padding,
                                       int* tooLarge);
 
+// Pages of whole items (item[i]: the item sprite i belongs to), for art shown an item at a time: every
+// item's sprites share one page, and a page holds other items only while it stays no larger than the
+// smallest page of the group's largest item (or minPageArea pixels, for groups of tiny items). Pages
+// take the smallest size, in multiples of 4 pixels, that holds them, so showing an item costs about its
+// own pixels. Pages come largest item first.
+std::optional<PackLayout> PackItems(const std::vector<PackSize>& sizes, const std::vector<int>& item,
+                                    int pageSize, int padding, long minPageArea, int* tooLarge);
+
 }  // namespace baker

@@ -72,7 +72,8 @@ bool BakeRun::AddCompanionParts(const PlannedJob& pj, const JobResult& r) {
         }
         const std::string path = "Doll/" + pj.companionWord + "/" + name +
                                  (part.slot == layer.slots.front() ? "" : "_" + part.slot);
-        if (!AddSprite("doll_" + pj.companionWord, path, part.image, pj.job.label.c_str()) ||
+        // On the pages of the item it goes with: the two are always worn together.
+        if (!AddSprite("doll_" + layer.companion->type, path, part.image, pj.job.label.c_str()) ||
             !AddAttachment(pj.layer, pj.companionWord + "/" + name, part, path, pj.job.label)) {
             return false;
         }

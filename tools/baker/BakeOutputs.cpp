@@ -17,7 +17,29 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // Bump when the page layout or the page description changes.
-constexpr int kAtlasVersion = 1;
+constexpr int kAtlasVersion = 2;
+
+// The doll's groups are shown an item at a time; the bare doll is always shown whole.
+bool PackedByItem(const std::string& group) {
+    return group.rfind("doll_", 0) == 0;
+}
+
+// The item a doll sprite belongs to: its number ("Doll/LeftHandAcc/LeftHandAcc03" and
+// "Doll/LeftHand/LeftHand03_Cuff" are item 3); the bare doll is one item.
+int ItemOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t digit = path.find_first_of("0123456789", slash == std::string::npos ? 0 : slash);
+    if (digit == std::string::npos || path.rfind("Doll/Base/", 0) == 0)
+        return -1;
+    return std::atoi(path.c_str() + digit);
+}
+
+// Pages of tiny items (a mouth, a nose) may grow to a sixteenth of the page size square (128 x 128 at
+// 2048), so they are not one file each.
+long MinItemPageArea(int pageSize) {
+    const long side = pageSize / 16;
+    return side * side;
+}
 
 std::string BakeRun::GroupDigest(const std::string& group, const std::vector<SpriteOut>& sprites) const {
     Hasher h;
@@ -101,8 +123,16 @@ bool BakeRun::WriteOutputs() {
             for (const SpriteOut& s : sprites)
                 sizes.push_back(PackSize{s.image.width, s.image.height});
             int tooLarge = -1;
-            std::optional<PackLayout> layout =
-                PackSprites(sizes, _catalogue.pageSize, _catalogue.padding, &tooLarge);
+            std::optional<PackLayout> layout;
+            if (PackedByItem(group)) {
+                std::vector<int> items;
+                for (const SpriteOut& s : sprites)
+                    items.push_back(ItemOf(s.path));
+                layout = PackItems(sizes, items, _catalogue.pageSize, _catalogue.padding,
+                                   MinItemPageArea(_catalogue.pageSize), &tooLarge);
+            } else {
+                layout = PackSprites(sizes, _catalogue.pageSize, _catalogue.padding, &tooLarge);
+            }
             if (!layout) {
                 const SpriteOut& s = sprites[tooLarge];
                 return Fail(_spriteOwner[s.path] + ": " + s.path + " (" + std::to_string(s.image.width) +
