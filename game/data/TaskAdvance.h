@@ -6,10 +6,12 @@
 // Task ids of the catalogue that actions outside the task popup count.
 namespace TaskId {
 constexpr int TAKE_PHOTO = 0;
+constexpr int SAVE_PHOTO = 1;
 constexpr int UNLOCK_ITEM = 2;
 constexpr int FINISH_BATTLE = 3;
 constexpr int TAP_DOLL = 4;
 constexpr int WIN_BATTLE = 5;
+constexpr int SAVE_AVATAR = 7;
 }  // namespace TaskId
 
 // When today's table holds the task with progress 0: progress 1, one more unclaimed task, stored.

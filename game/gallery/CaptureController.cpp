@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/data/LevelProgress.h"
 #include "game/data/Slave.h"
+#include "game/data/TaskAdvance.h"
 #include "game/data/UserData.h"
 #include "game/doll/DollController.h"
 #include "game/gallery/CaptureFrame.h"
@@ -147,6 +148,8 @@ void CaptureController::RenderPhoto() {
                  [this, life](const PhotoSaver::Result& result) {
                      if (!life.lock())
                          return;
+                     if (result.savedPath)
+                         AdvanceDailyTask(TaskId::SAVE_PHOTO);
                      Announce(result.savedPath ? TOAST_SAVED : TOAST_FAILED);
                  });
     if (_status) {
@@ -187,6 +190,7 @@ void CaptureController::OnClickButtonSaveAvatar() {
         gallery.AddDoll(user->PlayerSkin(), "Player", user->currentColorFilter, user->currentAlphaFilter);
     }
     RecordCompletedLevel();
+    AdvanceDailyTask(TaskId::SAVE_AVATAR);
     Show(false);
     if (MainView* view = MainView::Instance())
         view->ShowHome(FromToHome::DressUp);

@@ -71,7 +71,7 @@ void GiftController::OnClickBtnGift() {
         sfx->PlaySound(Configs::SOUND_INDEX::BUTTON);
         sfx->PlaySound(Configs::SOUND_INDEX::GIFTOPEN);
     }
-    if (Home* home = Home::Instance())
+    if (Home* home = Home::Existing())
         home->OffHand();
     RestartTimer();
     if (UIManager* ui = UIManager::Instance())

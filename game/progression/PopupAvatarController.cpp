@@ -60,7 +60,7 @@ void BtnAvatarController::OnClick() {
         if (PopupProfileController* profile = ui->_popupProfileController())
             profile->RefreshUI();
     }
-    if (Home* home = Home::Instance())
+    if (Home* home = Home::Existing())
         home->SetAvatar();
 }
 

@@ -219,7 +219,7 @@ void PopupDailyReward::Claim(bool adsClaim) {
         user->SetIsClaimedDailyRewardNormal(true);
     UnlockDailyRewardItem(count);
     Refresh();
-    if (Home* home = Home::Instance())
+    if (Home* home = Home::Existing())
         home->ShowHideNotiDaily();
 }
 

@@ -23,7 +23,7 @@ void UnlockGiftItems(const std::vector<ItemData>& items) {
     UserData* user = UserData::Instance();
     if (!user)
         return;
-    GamePlay* gamePlay = GamePlay::Instance();
+    GamePlay* gamePlay = GamePlay::Existing();
     const bool playShowing = gamePlay && gamePlay->IsActiveInHierarchy();
     for (const ItemData& item : items) {
         user->HandleItemData(item.itemType, item.index);
@@ -108,7 +108,7 @@ void PopupGiftController::OnClickWatchButton() {
 void PopupGiftController::GrantGift() {
     AdvanceDailyTask(TaskId::UNLOCK_ITEM);
     UIManager* ui = UIManager::Instance();
-    if (Home* home = Home::Instance())
+    if (Home* home = Home::Existing())
         home->ShowHideNotiTask();
     if (ui && ui->_popupTaskController())
         ui->_popupTaskController()->Init();

@@ -143,7 +143,7 @@ void ItemTaskController::OnClickGo() {
         sfx->PlaySound(Configs::SOUND_INDEX::BUTTON);
     if (_popup)
         _popup->OnHide(nullptr);
-    Home* home = Home::Instance();
+    Home* home = Home::Existing();
     switch (_taskId) {
         case 0:
         case 1:
@@ -362,7 +362,7 @@ bool PopupTaskController::MarkClaimed(int taskId) {
         return false;
     _taskDone[position] = 1;
     user->SetUnClaimTaskLeft(std::max(0, user->UnClaimTaskLeft() - 1));
-    if (Home* home = Home::Instance())
+    if (Home* home = Home::Existing())
         home->ShowHideNotiTask();
     NimbrelSDK::SDKManager::AddTrackingEvent("ev_complete_" + std::to_string(position + 1) + "_task");
     user->SaveItemTaskProgress(_taskListValue, _taskDone);

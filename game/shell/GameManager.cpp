@@ -8,6 +8,7 @@
 #include "game/ads/LoadingAdsInter.h"
 #include "game/data/UserData.h"
 #include "game/progression/PopupTaskController.h"
+#include "game/shell/Home.h"
 #include "game/shell/LoadingUI.h"
 #include "game/shell/Transition.h"
 #include "game/shell/UIManager.h"
@@ -54,6 +55,8 @@ void GameManager::ConnectAds() {
         UIManager* ui = UIManager::Instance();
         if (PopupTaskController* tasks = ui ? ui->_popupTaskController() : nullptr)
             tasks->AdvanceTask(PopupTaskController::TASK_WATCH_AD);
+        if (Home* home = Home::Existing())
+            home->ShowHideNotiTask();
     };
     hooks.firstInteract = [this, life] { return !life.expired() && firstInteract; };
     hooks.isDoneLoading = [this, life] { return !life.expired() && IsDoneLoading(); };

@@ -213,4 +213,27 @@ TEST_F(PhotoScreen, TheAttributionEventGoesOutForTheFirstTwentySavesOnly) {
     }
 }
 
+// Task 1 counts a photo that reached the album (not a failed write), task 7 a saved avatar.
+TEST_F(PhotoScreen, APhotoInTheAlbumAndASavedAvatarCountTheirDailyTasks) {
+    User().SaveItemTaskProgress({{1, 0}, {7, 0}, {3, 0}, {4, 0}, {5, 0}}, {0, 0, 0, 0, 0});
+    User().SetFirstInitTaskPerDay(true);
+    User().SetUnClaimTaskLeft(0);
+    Open(FilterColor::None, 1.0f);
+    platform.savePhotoSucceeds = false;
+    ASSERT_TRUE(Tap("BtnSave"));
+    game->StepFrames(1);
+    capture->Saver().WaitIdle();
+    game->Step(0.5);
+    EXPECT_EQ(User().LoadItemTaskProgress()[0].second, 0) << "a failed write is no saved photo";
+    platform.savePhotoSucceeds = true;
+    ASSERT_TRUE(Tap("BtnSave"));
+    game->StepFrames(1);
+    capture->Saver().WaitIdle();
+    game->Step(0.5);
+    EXPECT_EQ(User().LoadItemTaskProgress()[0].second, 1);
+    ASSERT_TRUE(Tap("BtnSaveAvatar"));
+    EXPECT_EQ(User().LoadItemTaskProgress()[1].second, 1);
+    EXPECT_EQ(User().UnClaimTaskLeft(), 2);
+}
+
 }  // namespace
