@@ -61,6 +61,22 @@ void TextureStore::Request(TexturePage& page) {
     page.SetState(TexturePage::State::Loading);
     if (_pool) {
         ++_pending;
+        _queued.push_back(&page);
+        Dispatch();
+        return;
+    }
+    std::optional<std::vector<uint8_t>> bytes = _reader(page.File());
+    std::optional<PixelBuffer> pixels;
+    if (bytes)
+        pixels = DecodePng(bytes->data(), bytes->size(), page.File());
+    Install(page, pixels ? &*pixels : nullptr);
+}
+
+void TextureStore::Dispatch() {
+    while (!_queued.empty() && _inFlight + _uploads.size() < kDecodeAhead) {
+        TexturePage& page = *_queued.front();
+        _queued.pop_front();
+        ++_inFlight;
         _pool->Submit([this, target = &page, file = page.File()] {
             std::optional<PixelBuffer> pixels;
             if (std::optional<std::vector<uint8_t>> bytes = _reader(file))
@@ -71,13 +87,7 @@ void TextureStore::Request(TexturePage& page) {
             }
             _decodedReady.notify_all();
         });
-        return;
     }
-    std::optional<std::vector<uint8_t>> bytes = _reader(page.File());
-    std::optional<PixelBuffer> pixels;
-    if (bytes)
-        pixels = DecodePng(bytes->data(), bytes->size(), page.File());
-    Install(page, pixels ? &*pixels : nullptr);
 }
 
 bool TextureStore::Accept(TexturePage& page, const PixelBuffer* pixels) {
@@ -131,6 +141,7 @@ void TextureStore::Collect() {
         std::lock_guard<std::mutex> lock(_decodedMutex);
         decoded.swap(_decoded);
     }
+    _inFlight -= std::min(_inFlight, decoded.size());
     for (Decoded& d : decoded) {
         if (Accept(*d.page, d.pixels ? &*d.pixels : nullptr))
             _uploads.push_back({d.page, std::move(*d.pixels), nullptr, 0});
@@ -176,6 +187,7 @@ void TextureStore::Upload(size_t bytes) {
         --_pending;
         _uploads.pop_front();
     }
+    Dispatch();
 }
 
 void TextureStore::Install(TexturePage& page, const PixelBuffer* pixels) {

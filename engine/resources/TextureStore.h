@@ -34,6 +34,9 @@ public:
 
     static constexpr size_t kDefaultBudget = size_t{96} << 20;
     static constexpr size_t kDefaultUploadPerFrame = size_t{2} << 20;
+    // Pages decoded or decoding ahead of the uploads: their pixels wait in memory beside the textures, so
+    // the workers stay only this far ahead of what the frames take.
+    static constexpr size_t kDecodeAhead = 3;
 
     // device may be null (tools): pages then decode to textures that draw nothing.
     TextureStore(RenderDevice* device, Reader reader);
@@ -84,6 +87,8 @@ private:
     bool Accept(TexturePage& page, const PixelBuffer* pixels);
     // Takes what the workers decoded into the upload queue.
     void Collect();
+    // Hands queued pages to the workers while few enough wait in memory.
+    void Dispatch();
     void Upload(size_t bytes);
     bool DrawnAndLoading() const;
 
@@ -109,6 +114,8 @@ private:
     std::unordered_map<std::string, TexturePagePtr> _pages;  // never erased: workers hold raw pointers
     size_t _uploadPerFrame = kDefaultUploadPerFrame;
     int _pending = 0;
+    std::deque<TexturePage*> _queued;  // asked for, not handed to a worker yet
+    size_t _inFlight = 0;              // handed to a worker, not collected yet
     std::mutex _decodedMutex;
     std::condition_variable _decodedReady;
     std::vector<Decoded> _decoded;  // filled by the workers
