@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +23,12 @@
 #include "game/data/GameClock.h"
 #include "game/data/TaskAdvance.h"
 #include "game/data/UserData.h"
+#include "game/progression/GiftController.h"
 #include "game/progression/GiftDraw.h"
 #include "game/progression/PlayerName.h"
 #include "game/progression/PopupClaimGift.h"
 #include "game/progression/PopupDailyReward.h"
+#include "game/progression/PopupFreeDiamondReceived.h"
 #include "game/progression/PopupGiftController.h"
 #include "game/progression/PopupProfileController.h"
 #include "game/progression/PopupRatingController.h"
@@ -493,6 +496,58 @@ TEST_F(ProgressionTest, ClaimGiftPaysItsKindAndMarksTheDaysBonusOnlyFromTheTaskP
     EXPECT_TRUE(_user->IsClaimedTaskFull());
     EXPECT_EQ(_user->GetDataByItemType(Configs::ITEM_TYPE::OUTFIT), "11011") << "the first item only";
     EXPECT_FLOAT_EQ(_user->Gem(), before + 200);
+}
+
+TEST_F(ProgressionTest, TheGiftBoxComesEvery120SecondsDriftsFor15AndATapOffersTheGift) {
+    auto json = std::make_shared<nlohmann::json>(nlohmann::json::parse(R"({
+        "type": "GiftController", "name": "GiftController", "stretch": true, "children": [
+            {"name": "StartPos", "rect": {"pos": [0, 500], "size": [10, 10]}},
+            {"name": "EndPos", "rect": {"pos": [0, -300], "size": [10, 10]}},
+            {"type": "Button", "name": "BtnGift", "rect": {"size": [150, 150]}}]})"));
+    std::string error;
+    auto node = engine::Prefab::InstantiateJson(json, "Gift", &error);
+    ASSERT_TRUE(node) << error;
+    auto* gift = static_cast<GiftController*>(_main->AddChild(std::move(node)));
+    _user->SetDataByItemType(Configs::ITEM_TYPE::WINGS, "1000");
+    Frames(119.5);
+    EXPECT_FALSE(gift->GiftBox()->ActiveSelf());
+    Frames(1.0);
+    ASSERT_TRUE(gift->GiftBox()->ActiveSelf()) << "120 s after the controller started";
+    const float top = gift->GiftBox()->WorldPosition().y;
+    Frames(7.5);
+    EXPECT_LT(gift->GiftBox()->WorldPosition().y, top) << "drifting down";
+    EXPECT_LE(std::abs(gift->GiftBox()->WorldPosition().x - gift->WorldPosition().x), 100.0f)
+        << "x within one world unit";
+    Frames(8.0);
+    EXPECT_FALSE(gift->GiftBox()->ActiveSelf()) << "gone after 15 s";
+    EXPECT_FALSE(gift->IsDrifting());
+
+    Frames(120.5);
+    ASSERT_TRUE(gift->GiftBox()->ActiveSelf());
+    gift->OnClickBtnGift();
+    EXPECT_FALSE(gift->GiftBox()->ActiveSelf());
+    PopupGiftController* offer = _ui->_popupGiftController();
+    ASSERT_TRUE(offer->ActiveSelf());
+    EXPECT_EQ(offer->BonusDiamond(), 200);
+    EXPECT_EQ(offer->ListItemToUnlock().size(), 2u) << "two of wings' three locked items";
+    EXPECT_LT(gift->Waited(), 0.1f) << "the wait starts again at the tap";
+}
+
+TEST_F(ProgressionTest, FreeDiamondsArriveAsTwentyCoinsOfFifteenOnce) {
+    _ui->ShowPopupFreeDiamondReceived(Configs::FREE_DIAMOND_NUM);
+    PopupFreeDiamondReceived* received = _ui->_popupFreeDiamondReceived();
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(_main->FindAs<engine::Text>("Popups/PopupFreeDiamondReceived/Panel/TxtDiamond")->GetText(),
+              "x300");
+    Frames(0.5);
+    std::vector<float> balances;
+    EventManager::Instance()->_updateGem.push_back([&] { balances.push_back(_user->Gem()); });
+    received->OnClickClose();
+    received->OnClickClose();
+    Frames(1.4);
+    ASSERT_EQ(balances.size(), 20u);
+    for (size_t i = 0; i < balances.size(); ++i)
+        EXPECT_FLOAT_EQ(balances[i], 15.0f * static_cast<float>(i + 1));
 }
 
 // ---- the wall clock of scripts
