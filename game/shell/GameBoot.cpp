@@ -192,6 +192,10 @@ void GameBoot::ResetForTesting() {
     Singleton<UIManager>::ResetForTesting();
     Singleton<CaptureController>::ResetForTesting();
     Singleton<GallerySceneController>::ResetForTesting();
+    Singleton<VersusSceneController>::ResetForTesting();
+    Singleton<BattleSceneController>::ResetForTesting();
+    Singleton<WinLoseController>::ResetForTesting();
+    Singleton<SplashCoin>::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
     NimbrelSDK::AdMobBanner::ResetForTesting();
     NimbrelSDK::FirebaseManager::ResetForTesting();
