@@ -24,12 +24,17 @@ void RecordBattleResult(bool isWin) {
 }
 
 void BattleReward::Init(bool isWin) {
+    Init(isWin, BattleRules::BaseGem(isWin), true);
+}
+
+void BattleReward::Init(bool isWin, int baseGem, bool tracked) {
     ++_battle;
     _isWin = isWin;
     _isSpin = true;
     _isClickedBtn = false;
+    _tracked = tracked;
     _rewardGem = 0;
-    _baseGem = BattleRules::BaseGem(isWin);
+    _baseGem = baseGem;
 }
 
 void BattleReward::UpdatePointer(float pointerX) {
@@ -49,7 +54,8 @@ bool BattleReward::OnClickReward(const ShowRewarded& showRewarded) {
             _isClickedBtn = false;
             return;
         }
-        NimbrelSDK::SDKManager::AddTrackingEvent("ev_ads_diamond_multiply");
+        if (_tracked)
+            NimbrelSDK::SDKManager::AddTrackingEvent("ev_ads_diamond_multiply");
         _isSpin = false;
         if (onPay)
             onPay(_rewardGem, true);
@@ -65,7 +71,8 @@ bool BattleReward::OnClickNothank() {
     if (_isClickedBtn)
         return false;
     _isClickedBtn = true;
-    NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_no_thanks");
+    if (_tracked)
+        NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_no_thanks");
     _isSpin = false;
     if (onPay)
         onPay(_baseGem, false);

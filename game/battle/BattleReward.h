@@ -21,6 +21,9 @@ public:
     std::function<void(int amount, bool fromAd)> onPay;
 
     void Init(bool isWin);
+    // A result whose base is its own (the cosplay result pays its progress); `tracked` sends the
+    // buttons' events, which only the battle result has.
+    void Init(bool isWin, int baseGem, bool tracked);
     // The pointer's position while it swings: the amount follows its zone.
     void UpdatePointer(float pointerX);
 
@@ -42,6 +45,7 @@ private:
     bool _isWin = false;
     bool _isSpin = false;
     bool _isClickedBtn = false;
+    bool _tracked = true;
     int _baseGem = 100;
     int _rewardGem = 0;
 };

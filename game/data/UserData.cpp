@@ -13,6 +13,7 @@
 #include "game/data/EventManager.h"
 #include "game/data/GameClock.h"
 #include "game/data/Slave.h"
+#include "sdk/NB_Data.h"
 
 namespace {
 
@@ -92,6 +93,37 @@ void UserData::LoadDataStart() {
 
 void UserData::SaveGalleryData() {
     galleryData.Save();
+}
+
+void UserData::LoadDataCosplay() {
+    const ListItemCosplay remote =
+        ListItemCosplay::FromJsonText(NimbrelSDK::NB_Data::GetJsonData("list_item_cosplay"));
+    cosplayData.emplace();
+    engine::SaveStore* store = engine::RunContext::Current().saves;
+    const char* name = SaveName::COSPLAY_DATA_SAVE_NAME;
+    if (store && store->Exists(name)) {
+        if (std::optional<nlohmann::json> object = store->Load(name)) {
+            std::string reason;
+            if (auto stored = CosplayData::FromJson(*object, &reason)) {
+                cosplayData = std::move(*stored);
+            } else {
+                // Kept aside, so the merge below does not write over what may still be mended.
+                LOG_ERROR(kTag,
+                          "the stored cosplay progress is not readable (%s); trying the previous generation",
+                          reason.c_str());
+                if (std::optional<nlohmann::json> backup = store->Reject(name, reason)) {
+                    if (auto previous = CosplayData::FromJson(*backup, &reason))
+                        cosplayData = std::move(*previous);
+                }
+            }
+        }
+    }
+    cosplayData->MergeRemote(remote);
+}
+
+void UserData::SaveCosplayData() {
+    if (cosplayData)
+        cosplayData->Save();
 }
 
 engine::Prefs& UserData::Store() {
@@ -199,10 +231,10 @@ void UserData::Init() {
 }
 
 void UserData::LoadDeferredData() {
-    // The cosplay collection joins after the item states once the saved collections are built.
     ++_deferredLoadRuns;
     LoadDataCatalouge();
     CheckData();
+    LoadDataCosplay();
     LOG_INFO(kTag, "deferred data loaded");
 }
 

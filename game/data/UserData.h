@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/data/Configs.h"
+#include "game/data/CosplayData.h"
 #include "game/data/FilterColor.h"
 #include "game/data/GalleryData.h"
 #include "game/data/Singleton.h"
@@ -223,6 +224,13 @@ public:
     void LoadDataStart();
     // Writes the whole gallery.
     void SaveGalleryData();
+    // The per-cosplay progress; absent until the deferred loading has run LoadDataCosplay.
+    std::optional<CosplayData> cosplayData;
+    // Loads the stored cosplay progress (empty when there is none) and merges the remote
+    // "list_item_cosplay" into it.
+    void LoadDataCosplay();
+    // Writes the whole cosplay progress.
+    void SaveCosplayData();
 
     // ---- operations
     // Schedules the deferred loading INIT_DELAY_SECONDS of game time from now.
