@@ -9,6 +9,8 @@
 #include "game/data/GameClock.h"
 #include "game/data/UserData.h"
 #include "game/doll/DollController.h"
+#include "game/gallery/CaptureController.h"
+#include "game/gallery/PhotoSaver.h"
 
 namespace {
 
@@ -87,12 +89,26 @@ std::string RunExpectGallery(engine::App& /*app*/, const nlohmann::json& s) {
     return same ? "" : "the gallery holds [" + held + "]";
 }
 
+std::string CheckWaitPhotos(const nlohmann::json& s) {
+    return s["waitPhotos"] == true ? "" : "waitPhotos takes true";
+}
+
+// A photo is written on a worker thread at whatever pace the machine allows, while the virtual clock
+// runs frames as fast as it can: a script waits for the writes themselves, so its next frames see the
+// outcome however busy the machine is. The outcome shows on the frame after this step.
+std::string RunWaitPhotos(engine::App& /*app*/, const nlohmann::json& /*s*/) {
+    if (CaptureController* capture = CaptureController::Instance())
+        capture->Saver().WaitIdle();
+    return "";
+}
+
 }  // namespace
 
 void RegisterGameScriptSteps() {
     engine::ScriptRunner::RegisterStep("jumpClock", {CheckJumpClock, RunJumpClock});
     engine::ScriptRunner::RegisterStep("expectDoll", {CheckExpectDoll, RunExpectDoll});
     engine::ScriptRunner::RegisterStep("expectGallery", {CheckExpectGallery, RunExpectGallery});
+    engine::ScriptRunner::RegisterStep("waitPhotos", {CheckWaitPhotos, RunWaitPhotos});
     engine::ScriptRunner::RegisterPrefKind(Configs::GEM, engine::ScriptRunner::PrefKind::Float);
     engine::ScriptRunner::SetPrefsWrittenHook([](const std::vector<std::string>& keys) {
         for (const std::string& key : keys) {
