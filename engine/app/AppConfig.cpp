@@ -84,7 +84,9 @@ const char* AppConfig::Usage() {
            "  --ads MODE            house ads: house (the settings), fill (every load fills at once),\n"
            "                        nofill (every load fails)\n"
            "  --now YYYY-MM-DDTHH:MM:SS  start the wall clock at this local time; it then runs with\n"
-           "                        the app clock (virtual when headless)\n";
+           "                        the app clock (virtual when headless)\n"
+           "  --lang ID             interface language of this run, leaving the stored choice alone:\n"
+           "                        0 English, 1 Vietnamese, 2 Chinese, 3 Russian, 4 Hindi\n";
 }
 
 std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& args, std::string* error) {
@@ -169,6 +171,11 @@ std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& arg
         } else if (a == "--now") {
             if (!value(&v) || !(c.startClock = ParseLocalDateTime(v)))
                 return fail("--now wants a local time YYYY-MM-DDTHH:MM:SS, got '" + v + "'");
+        } else if (a == "--lang") {
+            long long id = 0;
+            if (!value(&v) || !ParseInt(v, &id) || id < 0 || id >= kLanguageCount)
+                return fail("--lang needs a language id from 0 to " + std::to_string(kLanguageCount - 1));
+            c.lang = static_cast<int>(id);
         } else if (a == "--help" || a == "-h") {
             return fail("");
         } else {

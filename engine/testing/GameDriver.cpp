@@ -47,6 +47,7 @@ bool GameDriver::Boot() {
     config.windowHeight = _options.height;
     config.dataDir = _dataDir;
     config.stream = _options.stream;
+    config.lang = _options.lang;
 #ifdef DOLL_ASSET_DIR
     config.assetDir = _options.assetDir.empty() ? DOLL_ASSET_DIR : _options.assetDir;
 #else

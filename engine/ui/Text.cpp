@@ -204,7 +204,7 @@ TextStyle Text::StyleFor(int size, float pixelsPerUnit, int wrapPx) const {
     return style;
 }
 
-TextLayout Text::Fit(float pixelsPerUnit, int widthPx, int heightPx, int& chosenSize) const {
+TextLayout Text::FitLayout(float pixelsPerUnit, int widthPx, int heightPx, int& chosenSize) const {
     int wrapPx = _wrap ? std::max(1, widthPx) : 0;
     if (!_bestFit) {
         chosenSize = _fontSize;
@@ -218,7 +218,8 @@ TextLayout Text::Fit(float pixelsPerUnit, int widthPx, int heightPx, int& chosen
     while (lo <= hi) {
         int mid = lo + (hi - lo) / 2;
         TextLayout layout = LayoutText(_text, StyleFor(mid, pixelsPerUnit, wrapPx));
-        bool fits = layout.height <= heightPx && (_wrap || layout.width <= widthPx);
+        // A word cut in two does not fit: a smaller size that keeps words whole wins.
+        bool fits = layout.height <= heightPx && layout.width <= widthPx && !layout.cutWord;
         if (fits) {
             chosenSize = mid;
             best = std::move(layout);
@@ -266,7 +267,7 @@ void Text::Rebuild(RenderDevice& device, float pixelsPerUnit) {
     _built = true;
 
     int chosen = _fontSize;
-    _layout = Fit(pixelsPerUnit, key.widthPx, key.heightPx, chosen);
+    _layout = FitLayout(pixelsPerUnit, key.widthPx, key.heightPx, chosen);
     _renderedSize = chosen;
     ++_renderCount;
     PixelBuffer pixels = RenderText(_text, _layout, StyleFor(chosen, pixelsPerUnit, 0));
@@ -305,6 +306,20 @@ void Text::Rebuild(RenderDevice& device, float pixelsPerUnit) {
     } else {
         _texture = device.CreateTexture(pixels, DebugName(_text));
     }
+}
+
+Text::Fit Text::Measure(float pixelsPerUnit) const {
+    engine::Rect rect = LocalRect();
+    Fit fit;
+    fit.boxWidthPx = ToPixels(rect.w, pixelsPerUnit);
+    fit.boxHeightPx = ToPixels(rect.h, pixelsPerUnit);
+    if (_text.empty())
+        return fit;
+    TextLayout layout = FitLayout(pixelsPerUnit, fit.boxWidthPx, fit.boxHeightPx, fit.fontSize);
+    fit.widthPx = layout.width;
+    fit.heightPx = layout.height;
+    fit.cutWord = layout.cutWord;
+    return fit;
 }
 
 void Text::Draw(DrawContext& context) {

@@ -43,7 +43,7 @@ public:
     // Wraps lines to the rectangle's width; off, each paragraph is one line that may overflow.
     bool Wrap() const { return _wrap; }
     void SetWrap(bool wrap) { _wrap = wrap; }
-    // Picks the largest size in [MinSize, MaxSize] whose text fits the rectangle.
+    // Picks the largest size in [MinSize, MaxSize] whose text fits the rectangle with every word whole.
     bool BestFit() const { return _bestFit; }
     void SetBestFit(bool bestFit) { _bestFit = bestFit; }
     int MinSize() const { return _minSize; }
@@ -72,6 +72,20 @@ public:
     // the height when wrapped to the current width (for layout groups and fitters).
     float PreferredWidth();
     float PreferredHeight();
+
+    // How the text sits in its rectangle at a pixel scale, laid out as a draw
+    // would (best fit included) without rasterising: for checks that every
+    // text fits its box.
+    struct Fit {
+        int fontSize = 0;  // canvas units, the best fit's choice
+        int widthPx = 0;   // the laid-out block
+        int heightPx = 0;
+        int boxWidthPx = 0;  // the rectangle
+        int boxHeightPx = 0;
+        bool cutWord = false;
+        bool Overflows() const { return widthPx > boxWidthPx || heightPx > boxHeightPx || cutWord; }
+    };
+    Fit Measure(float pixelsPerUnit) const;
 
     // What the last draw used, for tests and tools.
     int RenderedFontSize() const { return _renderedSize; }
@@ -119,7 +133,7 @@ private:
     HorizontalAlign HAlign() const;
     TextStyle StyleFor(int size, float pixelsPerUnit, int wrapPx) const;
     // Lays out at the configured size or the best fit for the rectangle (device pixels).
-    TextLayout Fit(float pixelsPerUnit, int widthPx, int heightPx, int& chosenSize) const;
+    TextLayout FitLayout(float pixelsPerUnit, int widthPx, int heightPx, int& chosenSize) const;
     void Rebuild(RenderDevice& device, float pixelsPerUnit);
 
     std::string _text;

@@ -135,7 +135,8 @@ struct Paragraph {
 };
 
 // Greedy line breaking of a paragraph into code point ranges.
-std::vector<std::pair<size_t, size_t>> BreakLines(const Paragraph& p, Fonts& fonts, int wrapWidth) {
+std::vector<std::pair<size_t, size_t>> BreakLines(const Paragraph& p, Fonts& fonts, int wrapWidth,
+                                                  bool& cut) {
     std::vector<std::pair<size_t, size_t>> lines;
     size_t n = p.cps.size();
     if (wrapWidth <= 0 || n == 0) {
@@ -161,6 +162,7 @@ std::vector<std::pair<size_t, size_t>> BreakLines(const Paragraph& p, Fonts& fon
             continue;
         }
         // The first word alone is too wide: cut it between clusters, keeping at least one.
+        cut = true;
         size_t cut = start + 1;
         while (cut < firstCandidate && !IsClusterStart(p.cps, cut))
             ++cut;
@@ -224,7 +226,7 @@ TextLayout LayoutText(std::string_view text, const TextStyle& style) {
         }
         p.offsets.push_back(contentEnd);
 
-        for (auto [a, b] : BreakLines(p, fonts, style.wrapWidth)) {
+        for (auto [a, b] : BreakLines(p, fonts, style.wrapWidth, layout.cutWord)) {
             TextLine line;
             size_t lo = p.offsets[a], hi = p.TrimmedEnd(a, b);
             int x = 0;

@@ -48,6 +48,7 @@ struct TextLayout {
     int width = 0;   // device pixels: widest line
     int height = 0;  // device pixels: top of the first line to the bottom of the last
     int pixelSize = 0;
+    bool cutWord = false;  // a word wider than the wrap width had to be cut between clusters
 };
 
 // Lays out text in a style. Empty text gives no lines.

@@ -19,6 +19,8 @@
 #include "game/doll/QuickActions.h"
 #include "game/gallery/CaptureController.h"
 #include "game/shell/ButtonAnimation.h"
+#include "game/shell/Language.h"
+#include "game/shell/Localization.h"
 #include "game/shell/MainView.h"
 #include "game/shell/SFXManager.h"
 #include "game/shell/UIManager.h"
@@ -176,8 +178,8 @@ void GamePlay::CreateTabs() {
 void GamePlay::ApplyModeLayout() {
     using M = Configs::GAME_MODE;
     if (_txtMode) {
-        static constexpr const char* kTitles[] = {"Battle", "Dress Up", "Cosplay"};
-        _txtMode->SetText(kTitles[static_cast<size_t>(_gameMode)]);
+        static constexpr const char* kTitles[] = {"home_battle", "home_dress_up", "home_cosplay"};
+        _txtMode->SetTextKey(kTitles[static_cast<size_t>(_gameMode)]);
     }
     if (_dollGamePlay && _dollGamePlay->GetBackgroundController())
         _dollGamePlay->GetBackgroundController()->Show(_gameMode == M::DRESS_UP);
@@ -360,7 +362,7 @@ void GamePlay::OnClickUseDiamond() {
         return;
     if (user->Gem() < static_cast<float>(Configs::PRICE_DIAMOND_BUY_ITEM)) {
         if (UIManager* ui = UIManager::Instance())
-            ui->ShowToast("Not enough diamond");
+            ui->ShowToast(Localization::Str(NOT_ENOUGH_DIAMOND));
         return;
     }
     user->SetGem(user->Gem() - static_cast<float>(Configs::PRICE_DIAMOND_BUY_ITEM));

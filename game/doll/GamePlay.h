@@ -32,12 +32,14 @@ class BuyItemUseGemController;
 class CatalogueBtn;
 class DollController;
 class ItemBtn;
+class Language;
 class PageView;
 
 class GamePlay : public Singleton<GamePlay> {
 public:
     // Room under the item list (the collapsible banner's), canvas units.
     static constexpr float BOTTOM_RESERVE = 220.0f;
+    static constexpr const char* NOT_ENOUGH_DIAMOND = "toast_not_enough_diamond";
 
     const char* TypeName() const override { return "GamePlay"; }
 
@@ -109,7 +111,7 @@ private:
     engine::Node* _itemBtn_Pref = nullptr;
     engine::Node* catalogueBtnPrefab = nullptr;
     engine::Text* _gemText = nullptr;
-    engine::Text* _txtMode = nullptr;
+    Language* _txtMode = nullptr;
     DollController* _dollGamePlay = nullptr;
     engine::ScrollView* _topBtnsScrollView = nullptr;
     engine::Node* _content = nullptr;

@@ -11,6 +11,7 @@
 #include "game/doll/DollController.h"
 #include "game/doll/GamePlay.h"
 #include "game/shell/Home.h"
+#include "game/shell/Localization.h"
 #include "game/shell/SFXManager.h"
 #include "game/shell/UIManager.h"
 #include "sdk/MediationManager.h"
@@ -149,7 +150,7 @@ void ItemBtn::OnClickBtn() {
             gamePlay->ShowBuyItem(true, this);
     } else if (_isLockedDailyReward) {
         if (UIManager* ui = UIManager::Instance())
-            ui->ShowToast(DAILY_ITEM_NOTICE);
+            ui->ShowToast(Localization::Str(DAILY_ITEM_NOTICE));
     } else if (_isReward) {
         NimbrelSDK::SDKManager::AddTrackingEvent("ev_ads_unlock_item");
         NimbrelSDK::MediationManager* ads = NimbrelSDK::MediationManager::Instance();

@@ -30,7 +30,8 @@ public:
     // The notice for a click on an item kept for the daily reward (interface text 65; English
     // until the localisation table is read).
     static constexpr int TEXT_ID_DAILY_ITEM = 65;
-    static constexpr const char* DAILY_ITEM_NOTICE = "Collect it from the daily reward!";
+    // The text id of the toast a daily-reward item shows when tapped.
+    static constexpr int DAILY_ITEM_NOTICE = 65;
 
     explicit ItemBtn(std::string name = "ItemBtn");
     const char* TypeName() const override { return "ItemBtn"; }

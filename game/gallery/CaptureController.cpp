@@ -16,6 +16,7 @@
 #include "game/gallery/FilterPanel.h"
 #include "game/gallery/GalleryUi.h"
 #include "game/gallery/PhotoSaver.h"
+#include "game/shell/Localization.h"
 #include "game/shell/MainView.h"
 #include "game/shell/UIManager.h"
 #include "sdk/MediationManager.h"
@@ -153,12 +154,13 @@ void CaptureController::RenderPhoto() {
                      Announce(result.savedPath ? TOAST_SAVED : TOAST_FAILED);
                  });
     if (_status) {
-        _status->SetText("Saving photo...");
+        _status->SetText(Localization::Str(SAVING_TEXT));
         _status->SetActive(true);
     }
 }
 
-void CaptureController::Announce(const std::string& message) {
+void CaptureController::Announce(const char* textKey) {
+    const std::string message = Localization::Str(textKey);
     if (_status) {
         _status->SetText(message);
         _status->SetActive(true);

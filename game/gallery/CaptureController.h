@@ -28,8 +28,10 @@ class PhotoSaver;
 
 class CaptureController : public Singleton<CaptureController> {
 public:
-    static constexpr const char* TOAST_SAVED = "Saved to album";
-    static constexpr const char* TOAST_FAILED = "Photo not saved";
+    // Text keys of what the status line and the toast say.
+    static constexpr const char* TOAST_SAVED = "cap_saved";
+    static constexpr const char* TOAST_FAILED = "cap_failed";
+    static constexpr const char* SAVING_TEXT = "cap_saving";
     static constexpr float TOAST_DELAY_SECONDS = 0.1f;
 
     CaptureController();
@@ -60,7 +62,7 @@ public:
 private:
     void ShowControls(bool isShow);
     void RenderPhoto();
-    void Announce(const std::string& message);
+    void Announce(const char* textKey);
 
     CaptureFrame* _captureFrame = nullptr;
     FilterPanel* _filterPanel = nullptr;

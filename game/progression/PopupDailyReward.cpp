@@ -12,6 +12,7 @@
 #include "game/data/ItemData.h"
 #include "game/data/UserData.h"
 #include "game/shell/Home.h"
+#include "game/shell/Localization.h"
 #include "game/shell/SFXManager.h"
 #include "game/shell/UIManager.h"
 #include "sdk/MediationManager.h"
@@ -120,9 +121,9 @@ HMS PopupDailyReward::SplitSeconds(int t) {
 
 std::string PopupDailyReward::CountdownText(int totalSeconds) {
     const HMS hms = SplitSeconds(totalSeconds);
-    char text[64];
-    std::snprintf(text, sizeof(text), "%s%02d:%02d:%02d", COUNTDOWN_PREFIX, hms.hour, hms.minute, hms.second);
-    return text;
+    char time[32];
+    std::snprintf(time, sizeof(time), "%02d:%02d:%02d", hms.hour, hms.minute, hms.second);
+    return Localization::StrWith(COUNTDOWN_TEXT, time);
 }
 
 void PopupDailyReward::Refresh() {

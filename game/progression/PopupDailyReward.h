@@ -67,7 +67,8 @@ private:
 class PopupDailyReward : public Popup {
 public:
     static constexpr int DAYS = Configs::MAX_DAILY_REWARD_GIFT + 1;
-    static constexpr const char* COUNTDOWN_PREFIX = "Next reward in: ";
+    // Text key of the countdown line; its {0} is the time left.
+    static constexpr const char* COUNTDOWN_TEXT = "dr_next_in";
 
     PopupDailyReward() : Popup("PopupDailyReward") {}
     const char* TypeName() const override { return "PopupDailyReward"; }

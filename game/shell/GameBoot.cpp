@@ -53,7 +53,11 @@
 #include "game/shell/BootContext.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Home.h"
+#include "game/shell/Language.h"
+#include "game/shell/LanguageEvent.h"
+#include "game/shell/LanguagePicker.h"
 #include "game/shell/LoadingUI.h"
+#include "game/shell/Localization.h"
 #include "game/shell/MainView.h"
 #include "game/shell/SFXManager.h"
 #include "game/shell/SwitchButton.h"
@@ -79,6 +83,7 @@ constexpr const char* kTag = "GameBoot";
 
 bool GameBoot::BuildMainScene(engine::App& app) {
     BootContext::Open(app);
+    Localization::SetRunLanguage(app.Config().lang);
     std::string error;
     std::unique_ptr<engine::Node> root = engine::Prefab::Instantiate(MAIN_SCENE, &error);
     if (!root) {
@@ -115,6 +120,10 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<LoadingUI>("LoadingUI");
     Prefab::RegisterType<Transition>("Transition");
     Prefab::RegisterType<Home>("Home");
+    Prefab::RegisterType<Localization>("Localization");
+    Prefab::RegisterType<LanguageEvent>("LanguageEvent");
+    Prefab::RegisterType<Language>("Language");
+    Prefab::RegisterType<LanguagePicker>("LanguagePicker");
     Prefab::RegisterType<GamePlay>("GamePlay");
     Prefab::RegisterType<DollController>("DollController");
     Prefab::RegisterType<BackgroundController>("BackgroundController");
@@ -183,6 +192,9 @@ void GameBoot::ResetForTesting() {
     UserData::ResetForTesting();
     Singleton<GameManager>::ResetForTesting();
     Singleton<EventManager>::ResetForTesting();
+    Singleton<Localization>::ResetForTesting();
+    Singleton<LanguageEvent>::ResetForTesting();
+    Localization::SetRunLanguage(-1);
     Singleton<DataCenter>::ResetForTesting();
     Singleton<MainView>::ResetForTesting();
     Singleton<SFXManager>::ResetForTesting();

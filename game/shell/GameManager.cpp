@@ -10,6 +10,7 @@
 #include "game/progression/PopupTaskController.h"
 #include "game/shell/Home.h"
 #include "game/shell/LoadingUI.h"
+#include "game/shell/Localization.h"
 #include "game/shell/Transition.h"
 #include "game/shell/UIManager.h"
 #include "sdk/FirebaseManager.h"
@@ -48,8 +49,10 @@ void GameManager::ConnectAds() {
     std::weak_ptr<void> life = LifeToken();
     auto& hooks = NimbrelSDK::MediationManager::hooks;
     hooks.showToast = [](const std::string& message) {
+        // The service layer speaks English; the toasts it asks for are the game's to word.
+        const bool known = message == NimbrelSDK::MediationManager::NO_ADS_TOAST;
         if (UIManager* ui = UIManager::Instance())
-            ui->ShowToast(message);
+            ui->ShowToast(known ? Localization::Str(NO_ADS_TOAST) : message);
     };
     hooks.onRewardPaid = [] {
         UIManager* ui = UIManager::Instance();
@@ -101,7 +104,7 @@ void GameManager::Start() {
     // only written if the data folder takes writes again before the game ends.
     if (engine::Prefs* prefs = engine::RunContext::Current().prefs; prefs && !prefs->CanSave()) {
         if (UIManager* ui = UIManager::Instance())
-            ui->ShowToast(CANNOT_SAVE_TOAST);
+            ui->ShowToast(Localization::Str(CANNOT_SAVE_TOAST));
     }
     OnConsentUnavailable();
 }

@@ -20,8 +20,9 @@ class Transition;
 
 class GameManager : public Singleton<GameManager> {
 public:
-    static constexpr const char* CANNOT_SAVE_TOAST =
-        "Your progress cannot be saved: the device storage is full or read-only";
+    // Text keys of the toasts the manager shows.
+    static constexpr const char* CANNOT_SAVE_TOAST = "toast_cannot_save";
+    static constexpr const char* NO_ADS_TOAST = "toast_no_ads";
     static constexpr int TARGET_FRAME_RATE = 60;
     // Screens at most this tall for their width are tablets.
     static constexpr float TABLET_MAX_RATIO = 1.7f;

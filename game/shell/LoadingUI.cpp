@@ -6,6 +6,7 @@
 #include "engine/resources/Prefab.h"
 #include "game/shell/ArtImage.h"
 #include "game/shell/AvatarRow.h"
+#include "game/shell/Localization.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/MediationManager.h"
 
@@ -69,7 +70,7 @@ void LoadingUI::Tick(float deltaTime) {
     if (_txtLoading) {
         const int percent = static_cast<int>(std::floor(
             std::min(1.0f, _loadingTime > 0 ? _loadingTimeTracking / _loadingTime : 1.0f) * 100.0f));
-        _txtLoading->SetText("Loading... " + std::to_string(percent) + "%");
+        _txtLoading->SetText(Localization::StrWith(LOADING_TEXT, std::to_string(percent)));
     }
     if (_loadingTime <= _loadingTimeTracking) {
         _isStart = false;

@@ -27,6 +27,7 @@ class ArtImage;
 class LoadingUI : public engine::Node {
 public:
     static constexpr float LOADING_TIME = 10.0f;
+    static constexpr const char* LOADING_TEXT = "loading_percent";
     static constexpr float NO_NETWORK_SECONDS = 3.0f;
 
     LoadingUI();

@@ -21,14 +21,10 @@ void Transition::Bind(engine::PrefabBinder& binder) {
             binder.Error("Transition/Avatars holds no avatar slot with a Picture");
     }
     listSpriteAvatar = AvatarRow::Pool();
-    if (txtLoading)
-        txtLoading->SetText(_textLoading);
 }
 
 void Transition::MoveIn(std::function<void()> callBack, float loadingTime) {
     SetActive(true);
-    if (txtLoading)
-        txtLoading->SetText(_textLoading);
     AvatarRow::Fill(listAvatar, listSpriteAvatar);
     if (imgBarProgress)
         imgBarProgress->SetFillAmount(0);

@@ -34,6 +34,5 @@ public:
     void OnDisable() override;
 
 private:
-    std::string _textLoading = "Loading...";
     engine::Sequence sequence;
 };

@@ -142,7 +142,7 @@ TEST_F(PhotoScreen, APhotoIsTheFrameAsA24BitPngAndTheScreenStaysUsable) {
     const engine::Rect frame = capture->Frame()->WorldRect();
     EXPECT_EQ(pixels->width, static_cast<int>(frame.w));
     EXPECT_EQ(pixels->height, static_cast<int>(frame.h));
-    EXPECT_EQ(game->TextOf(std::string(kCapture) + "/Status"), CaptureController::TOAST_SAVED);
+    EXPECT_EQ(game->TextOf(std::string(kCapture) + "/Status"), "Saved to album");
 
     // An outside checker reads the file as a sound PNG.
     if (std::system("command -v pngcheck > /dev/null 2>&1") == 0) {
@@ -162,7 +162,7 @@ TEST_F(PhotoScreen, AFailedWriteSaysSoAndLosesNothingElse) {
     game->StepFrames(1);
     capture->Saver().WaitIdle();
     game->Step(0.5);
-    EXPECT_EQ(game->TextOf(std::string(kCapture) + "/Status"), CaptureController::TOAST_FAILED);
+    EXPECT_EQ(game->TextOf(std::string(kCapture) + "/Status"), "Photo not saved");
     EXPECT_TRUE(game->Visible(std::string(kCapture) + "/BtnSaveAvatar"));
     EXPECT_EQ(User().galleryData.GetDataCount(), gallery);
     // The next photo goes through once the album takes it again.
@@ -171,7 +171,7 @@ TEST_F(PhotoScreen, AFailedWriteSaysSoAndLosesNothingElse) {
     game->StepFrames(1);
     capture->Saver().WaitIdle();
     game->Step(0.5);
-    EXPECT_EQ(game->TextOf(std::string(kCapture) + "/Status"), CaptureController::TOAST_SAVED);
+    EXPECT_EQ(game->TextOf(std::string(kCapture) + "/Status"), "Saved to album");
 }
 
 TEST_F(PhotoScreen, SavingAddsAPlayerEntryOrReplacesTheEditedOneKeepingItsName) {

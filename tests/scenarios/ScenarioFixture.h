@@ -29,12 +29,14 @@ protected:
         std::filesystem::remove_all(_dir, ec);
     }
 
-    // A new run of the game on the folder, booted into the main scene.
-    std::unique_ptr<engine::GameDriver> Start() {
+    // A new run of the game on the folder, booted into the main scene (in the
+    // language given, as --lang does; -1 the stored one).
+    std::unique_ptr<engine::GameDriver> Start(int lang = -1) {
         GameBoot::ResetForTesting();
         engine::GameDriver::Options options;
         options.scene = "Main";
         options.dataDir = _dir.string();
+        options.lang = lang;
         auto driver = std::make_unique<engine::GameDriver>(options);
         EXPECT_TRUE(driver->Boot()) << driver->Error();
         return driver;

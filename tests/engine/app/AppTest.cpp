@@ -60,6 +60,12 @@ TEST(AppFlags, ParseIntoTheConfigOrFailWithAMessage) {
          })},
         {{"--album", "/tmp/photos"}, true, With([](AppConfig& c) { c.albumDir = "/tmp/photos"; })},
         {{"--album"}, false, {}},
+        {{"--lang", "4"}, true, With([](AppConfig& c) { c.lang = 4; })},
+        {{"--lang", "0"}, true, With([](AppConfig& c) { c.lang = 0; })},
+        {{"--lang", "5"}, false, {}},
+        {{"--lang", "-1"}, false, {}},
+        {{"--lang", "vi"}, false, {}},
+        {{"--lang"}, false, {}},
         {{"--album", ""}, false, {}},
         {{"--window", "540"}, false, {}},
         {{"--window", "10x10"}, false, {}},
@@ -100,6 +106,7 @@ TEST(AppFlags, ParseIntoTheConfigOrFailWithAMessage) {
         EXPECT_EQ(config->script, e.script) << joined;
         EXPECT_EQ(config->screenshotsDir, e.screenshotsDir) << joined;
         EXPECT_EQ(config->albumDir, e.albumDir) << joined;
+        EXPECT_EQ(config->lang, e.lang) << joined;
     }
 }
 

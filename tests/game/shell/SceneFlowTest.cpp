@@ -17,6 +17,7 @@
 #include "game/shell/AvatarRow.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Home.h"
+#include "game/shell/Language.h"
 #include "game/shell/MainView.h"
 #include "game/shell/SFXManager.h"
 #include "game/shell/Transition.h"
@@ -176,7 +177,7 @@ protected:
         _transition = _scene.Root()->Add<Transition>();
         auto* bar = _transition->Add<engine::Node>("Bar");
         bar->Add<ArtImage>("Fill");
-        _transition->Add<engine::Text>("TxtLoading");
+        _transition->Add<Language>("TxtLoading")->SetTextKey("loading");
         auto* row = _transition->Add<engine::Node>("Avatars");
         for (int i = 0; i < 3; ++i)
             row->Add<engine::Node>("Slot")->Add<ArtImage>("Picture");

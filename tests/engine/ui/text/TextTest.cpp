@@ -181,6 +181,36 @@ TEST_F(TextTest, BestFitShrinksLongTextToFitAndKeepsShortTextAtMax) {
     EXPECT_EQ(text->LineCount(), 1);
 }
 
+TEST_F(TextTest, BestFitShrinksUntilNoWordIsCutAndMeasureReportsTheFit) {
+    SoftwareCanvas canvas(400, 400);
+    ASSERT_TRUE(canvas.Ok());
+    // One long word: at the top of the range it is taller than wide enough to wrap whole, so a
+    // fit by height alone would cut it between letters over two lines.
+    Text* text = AddText(canvas, "Unbelievable", {200, 300});
+    text->SetBestFit(true);
+    text->SetBestFitRange(10, 80);
+    const Text::Fit fit = text->Measure(1.0f);
+    EXPECT_FALSE(fit.cutWord);
+    EXPECT_FALSE(fit.Overflows());
+    EXPECT_LE(fit.widthPx, 200);
+    canvas.Render();
+    EXPECT_EQ(text->LineCount(), 1);
+    EXPECT_EQ(text->RenderedFontSize(), fit.fontSize);
+
+    // Without best fit the same box cuts the word, and Measure says so.
+    text->SetBestFit(false);
+    text->SetFontSize(80);
+    const Text::Fit cut = text->Measure(1.0f);
+    EXPECT_TRUE(cut.cutWord);
+    EXPECT_TRUE(cut.Overflows());
+    // Unwrapped, the same text is simply too wide.
+    text->SetWrap(false);
+    const Text::Fit wide = text->Measure(1.0f);
+    EXPECT_FALSE(wide.cutWord);
+    EXPECT_GT(wide.widthPx, wide.boxWidthPx);
+    EXPECT_TRUE(wide.Overflows());
+}
+
 TEST_F(TextTest, TextureIsReusedUntilSomethingThatChangesThePixelsChanges) {
     SoftwareCanvas canvas(400, 200);
     ASSERT_TRUE(canvas.Ok());
