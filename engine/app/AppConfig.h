@@ -33,7 +33,7 @@ struct AppConfig {
     // Pictures decode on worker threads and arrive over a few frames. Always so with a window; headless
     // runs decode on first draw (the same frames every run) unless this is set.
     bool stream = false;
-    int lang = -1;               // interface language of the run; -1: the player's stored choice
+    int lang = -1;  // interface language of the run; -1: the player's stored choice
     static constexpr int kLanguageCount = 5;
     // From the game's settings, not the command line: they name the window and,
     // without a data folder, the platform's preference folder.

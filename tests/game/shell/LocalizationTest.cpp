@@ -15,6 +15,7 @@
 #include "game/doll/GamePlay.h"
 #include "game/doll/ItemBtn.h"
 #include "game/gallery/CaptureController.h"
+#include "game/progression/PopupDailyReward.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Language.h"
 #include "game/shell/LanguageEvent.h"
