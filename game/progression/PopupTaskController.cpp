@@ -18,6 +18,7 @@
 #include "game/progression/SplashCoin.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Home.h"
+#include "game/shell/Localization.h"
 #include "game/shell/MainView.h"
 #include "game/shell/SFXManager.h"
 #include "game/shell/Transition.h"
@@ -96,8 +97,12 @@ void ItemTaskController::Init(PopupTaskController* popup, int taskId, int progre
     const ItemTaskData data = taskId >= 0 && static_cast<size_t>(taskId) < list.size()
                                   ? list[static_cast<size_t>(taskId)]
                                   : ItemTaskData{};
-    if (_taskName)
-        _taskName->SetText(data.taskName);
+    if (_taskName) {
+        // The table words the task in the player's language; the catalogue's name stands in for one it lacks.
+        const std::string key = TASK_NAME_KEY + std::to_string(data.taskId);
+        Localization* l10n = Localization::Instance();
+        _taskName->SetText(l10n && l10n->IdOf(key) >= 0 ? l10n->GetStr(key) : data.taskName);
+    }
     _progressMax = data.taskMaxProgress;
     _progress = progress;
     ShowProgress();

@@ -45,6 +45,8 @@ class ItemTaskController : public engine::Node {
 public:
     static constexpr float PROGRESS_WIDTH = 397.0f;
     static constexpr float PROGRESS_HEIGHT = 46.0f;
+    // Text keys of the task names: this prefix and the task id.
+    static constexpr const char* TASK_NAME_KEY = "task_name_";
 
     explicit ItemTaskController(std::string name = "ItemTask") : Node(std::move(name)) {}
     const char* TypeName() const override { return "ItemTaskController"; }
