@@ -297,8 +297,14 @@ void GamePlay::SelectItemPreview(ItemBtn* itemBtn, bool isUpdateProgressCosplay)
     _itemChoose = itemBtn;
     auto it = std::find(_listButtonItems.begin(), _listButtonItems.end(), itemBtn);
     _selectedItemIndex = it == _listButtonItems.end() ? -1 : static_cast<int>(it - _listButtonItems.begin());
-    // The cosplay check of the pick joins here with the cosplay screen.
-    (void)isUpdateProgressCosplay;
+    // Only a player's own choice counts towards the target, never the outfit a mode starts with.
+    if (isUpdateProgressCosplay && itemBtn && _gameMode == Configs::GAME_MODE::COSPLAY)
+        _cosplay.CheckPickCorrectItem(itemBtn->GetItemType(), itemBtn->GetItemIndex());
+}
+
+void GamePlay::InitModeCosplay(const std::string& dollData, int itemId, const UserCosplayData& entry) {
+    _cosplayTarget = dollData;
+    _cosplay.Init(itemId, entry);
 }
 
 void GamePlay::UpdateSelectItemPreview(int index) {

@@ -24,6 +24,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "game/cosplay/CosplayProgress.h"
 #include "game/data/Configs.h"
 #include "game/data/ItemData.h"
 #include "game/data/Singleton.h"
@@ -62,6 +63,12 @@ public:
     void OnClickUseDiamond();
     void OnClickWatchAds();
     void OnClickNoThank();
+
+    // A cosplay attempt at entry itemId of the cosplay progress, its target as a doll data string; the
+    // screen must be in COSPLAY mode already.
+    void InitModeCosplay(const std::string& dollData, int itemId, const UserCosplayData& entry);
+    const CosplayProgress& Cosplay() const { return _cosplay; }
+    const std::string& CosplayTarget() const { return _cosplayTarget; }
 
     void ShowPKPanel(bool isShow);
     void OnClickBtnPK();
@@ -135,6 +142,8 @@ private:
     std::vector<ItemBtn*> _listButtonItems;
     std::vector<CatalogueBtn*> _listCatalouge;
     Configs::GAME_MODE _gameMode = Configs::GAME_MODE::DRESS_UP;
+    CosplayProgress _cosplay;
+    std::string _cosplayTarget;
     int _choiceItemCount = 0;
     std::string _oldSkin;
     ItemBtn* _oldItemBtn = nullptr;

@@ -12,6 +12,8 @@
 #include "game/battle/BattleSceneController.h"
 #include "game/battle/VersusSceneController.h"
 #include "game/battle/WinLoseController.h"
+#include "game/cosplay/CosplaySceneController.h"
+#include "game/cosplay/ItemCosplay.h"
 #include "game/data/DataCenter.h"
 #include "game/data/EventManager.h"
 #include "game/data/UserData.h"
@@ -180,6 +182,8 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<GallerySceneController>("GallerySceneController");
     Prefab::RegisterType<GalleryList>("GalleryList");
     Prefab::RegisterType<ItemGalleryController>("ItemGalleryController");
+    Prefab::RegisterType<CosplaySceneController>("CosplaySceneController");
+    Prefab::RegisterType<ItemCosplay>("ItemCosplay");
     Prefab::RegisterType<PopupFreeDiamondReceived>("PopupFreeDiamondReceived");
     Prefab::RegisterType<NimbrelSDK::SDKManager>("SDKManager");
     Prefab::RegisterType<NimbrelSDK::FirebaseManager>("FirebaseManager");
@@ -204,6 +208,7 @@ void GameBoot::ResetForTesting() {
     Singleton<UIManager>::ResetForTesting();
     Singleton<CaptureController>::ResetForTesting();
     Singleton<GallerySceneController>::ResetForTesting();
+    Singleton<CosplaySceneController>::ResetForTesting();
     Singleton<VersusSceneController>::ResetForTesting();
     Singleton<BattleSceneController>::ResetForTesting();
     Singleton<WinLoseController>::ResetForTesting();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/resources/Prefab.h"
+#include "game/cosplay/CosplaySceneController.h"
 #include "game/data/DataCenter.h"
 #include "game/data/EventManager.h"
 #include "game/data/GameClock.h"
@@ -307,7 +308,11 @@ void Home::HandleRemoveItemGallery(int indexItem) {
 }
 
 void Home::HandleOpenCosplayScene() {
-    // The cosplay catalogue opens here once it exists.
+    if (CosplaySceneController* cosplay =
+            CosplaySceneController::Exists() ? CosplaySceneController::Instance() : nullptr) {
+        cosplay->Show(true);
+        cosplay->Init();
+    }
 }
 
 void Home::OnClickGallery() {

@@ -6,6 +6,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/cosplay/CosplaySceneController.h"
 #include "game/data/UserData.h"
 #include "game/data/WaifuHelper.h"
 #include "game/doll/GamePlay.h"
@@ -90,7 +91,8 @@ void MainView::ShowBattle() {
 
 void MainView::ShowCosplay() {
     _isShowHome = false;
-    // The cosplay catalogue hides here once it exists.
+    if (CosplaySceneController::Exists())
+        CosplaySceneController::Instance()->Show(false);
     ShowPlay(Configs::GAME_MODE::COSPLAY);
 }
 
