@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Log.h"
 #include "engine/render/DrawContext.h"
@@ -338,8 +339,9 @@ void Image::ApplyProps(const nlohmann::json& props, PrefabContext& context) {
         // Integers count per method, as the usual engine enums do: horizontal 0 left, 1 right;
         // vertical 0 bottom, 1 top; radial 0 bottom, 1 right, 2 top, 3 left.
         int maxIndex = _fillMethod == FillMethod::Radial ? 3 : 1;
-        if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() <= maxIndex) {
-            int i = it->get<int>();
+        // Compared wide: a cast to int first would wrap a huge index into range.
+        if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() <= maxIndex) {
+            const int i = static_cast<int>(it->get<int64_t>());
             if (_fillMethod == FillMethod::Horizontal) {
                 _fillOrigin = i == 0 ? FillOrigin::Left : FillOrigin::Right;
             } else if (_fillMethod == FillMethod::Vertical) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/resources/Prefab.h"
+#include "engine/resources/PrefabJson.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
@@ -19,15 +20,13 @@ constexpr const char* kPathKeys[] = {"btnNext",   "btnPrevious", "imgDisableBtnN
 
 }  // namespace
 
-void PageView::ApplyProps(const nlohmann::json& props, engine::PrefabContext& /*context*/) {
+void PageView::ApplyProps(const nlohmann::json& props, engine::PrefabContext& context) {
     if (props.contains("scroll") && props["scroll"].is_string())
         _scrollPath = props["scroll"].get<std::string>();
-    if (props.contains("itemsPerPage") && props["itemsPerPage"].is_number_integer())
-        _itemsPerPage = std::max(1, props["itemsPerPage"].get<int>());
-    if (props.contains("smooting") && props["smooting"].is_number())
-        smooting = props["smooting"].get<float>();
-    if (props.contains("sensitivity") && props["sensitivity"].is_number())
-        sensitivity = props["sensitivity"].get<float>();
+    // Bounded where read: the page count adds the page size to the child count.
+    _itemsPerPage = engine::PropIntIn(props, "itemsPerPage", _itemsPerPage, 1, MAX_ITEMS_PER_PAGE, context);
+    smooting = engine::PropFloat(props, "smooting", smooting, context);
+    sensitivity = engine::PropFloat(props, "sensitivity", sensitivity, context);
     if (props.contains("isTabHome") && props["isTabHome"].is_boolean())
         isTabHome = props["isTabHome"].get<bool>();
     for (size_t i = 0; i < _paths.size(); ++i) {

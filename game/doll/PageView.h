@@ -32,6 +32,8 @@ public:
     static constexpr float PULSE_DOWN_SECONDS = 0.4f;
     // Distances closer than this count as equal when picking the nearest page.
     static constexpr float TIE_TOLERANCE = 1e-5f;
+    // Far more tabs than a bar shows; a larger page size is refused.
+    static constexpr int MAX_ITEMS_PER_PAGE = 1000;
 
     explicit PageView(std::string name = "PageView") : Node(std::move(name)) {}
     const char* TypeName() const override { return "PageView"; }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/resources/Prefab.h"
+#include "engine/resources/PrefabJson.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -21,12 +22,7 @@ void Popup::Bind(engine::PrefabBinder& binder) {
 }
 
 void Popup::ApplyProps(const nlohmann::json& props, engine::PrefabContext& context) {
-    if (auto it = props.find("targetAlpha"); it != props.end()) {
-        if (it->is_number())
-            _targetAlpha = it->get<float>();
-        else
-            context.Error("props.targetAlpha must be a number");
-    }
+    _targetAlpha = engine::PropFloatIn(props, "targetAlpha", _targetAlpha, 0.0f, 1.0f, context);
 }
 
 void Popup::InitPopup(engine::Node* parent) {

@@ -14,6 +14,8 @@
 #include "engine/tween/Tweens.h"
 #include "game/Boot.h"
 #include "game/data/UserData.h"
+#include "game/doll/PageView.h"
+#include "game/shell/Popup.h"
 #include "game/shell/SFXManager.h"
 #include "game/shell/SwitchButton.h"
 #include "game/shell/TextValue.h"
@@ -202,6 +204,55 @@ TEST_F(WidgetsTest, EachTouchSparkleReturnsToThePoolThreeSecondsAfterItsOwnTouch
     touch->HandleShowFx({0, 0});
     EXPECT_EQ(touch->ChildCount(), children);
     EXPECT_EQ(touch->Pool().IdleCount(fxTemplate), 1u);
+}
+
+// A page bar and a popup, whole but for the props under test.
+nlohmann::json PageBarJson(const nlohmann::json& props) {
+    nlohmann::json pages = {{"type", "PageView"}, {"name", "Pages"}, {"props", props}};
+    pages["props"]["scroll"] = "Scroll";
+    return {{"name", "Bar"},
+            {"children",
+             {{{"type", "ScrollView"}, {"name", "Scroll"}, {"children", {{{"name", "Content"}}}}}, pages}}};
+}
+
+nlohmann::json PopupJson(const nlohmann::json& props) {
+    auto json = nlohmann::json::parse(R"({"type": "PopupAskQuit", "name": "PopupAskQuit", "children": [
+        {"type": "Image", "name": "Mask"}, {"type": "Button", "name": "BtnClose"},
+        {"name": "Panel", "children": [{"type": "Button", "name": "BtnYes"}, {"type": "Button", "name": "BtnNo"}]}]})");
+    json["props"] = props;
+    return json;
+}
+
+// Numbers a layout gives the game's own widgets are bounded where they are
+// read, as the engine's are: the page count adds the page size to the child
+// count, and an alpha far out of range would reach the mask as infinity.
+TEST_F(WidgetsTest, GameWidgetNumbersOutsideTheirRangeFailTheLoad) {
+    const struct {
+        nlohmann::json (*layout)(const nlohmann::json&);
+        const char* props;
+        const char* named;
+    } cases[] = {
+        {PageBarJson, R"({"itemsPerPage": 2147483647})", "props.itemsPerPage"},
+        {PageBarJson, R"({"itemsPerPage": 0})", "props.itemsPerPage"},
+        {PageBarJson, R"({"itemsPerPage": 4294967297})", "props.itemsPerPage"},
+        {PageBarJson, R"({"smooting": 1e308})", "props.smooting"},
+        {PageBarJson, R"({"sensitivity": -1e308})", "props.sensitivity"},
+        {PopupJson, R"({"targetAlpha": 1e308})", "props.targetAlpha"},
+        {PopupJson, R"({"targetAlpha": -0.5})", "props.targetAlpha"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto json = std::make_shared<const nlohmann::json>(c.layout(nlohmann::json::parse(c.props)));
+        EXPECT_FALSE(engine::Prefab::InstantiateJson(json, "test", &error)) << c.props;
+        EXPECT_NE(error.find(c.named), std::string::npos) << c.props << ": " << error;
+    }
+    // The bounds themselves are taken.
+    auto bar = Build<engine::Node>(PageBarJson({{"itemsPerPage", PageView::MAX_ITEMS_PER_PAGE}}));
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->FindAs<PageView>("Pages"));
+    auto popup = Build<Popup>(PopupJson({{"targetAlpha", 1}}));
+    ASSERT_TRUE(popup);
+    EXPECT_FLOAT_EQ(popup->TargetAlpha(), 1.0f);
 }
 
 }  // namespace

@@ -434,6 +434,8 @@ TEST_F(ImagePropsTest, BadValuesFailTheLoad) {
         {{"type", "Image"}, {"props", {{"type", "tiled"}}}},
         {{"type", "Image"}, {"props", {{"fillMethod", "radial90"}}}},
         {{"type", "Image"}, {"props", {{"fillMethod", "horizontal"}, {"fillOrigin", 3}}}},
+        // Wraps to 1 if narrowed before the range check.
+        {{"type", "Image"}, {"props", {{"fillMethod", "horizontal"}, {"fillOrigin", 4294967297LL}}}},
         {{"type", "Image"}, {"props", {{"fillAmount", "half"}}}},
     };
     for (const auto& j : bad) {
