@@ -12,7 +12,7 @@ libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
 nlohmann-json3-dev libtweeny-dev libsqlite3-dev libspng-dev
 librsvg2-dev librsvg2-bin libcairo2-dev libstb-dev libvorbis-dev libogg-dev
 libcpp-httplib-dev libssl-dev
-libgtest-dev libgmock-dev libbenchmark-dev pngcheck
+libgtest-dev libgmock-dev libbenchmark-dev pngcheck sqlite3
 fonts-noto-core fonts-noto-cjk"
 
 # The game's libraries for a target; the tools' libraries (rsvg, cairo, vorbis
