@@ -12,6 +12,10 @@
 
 #include "engine/storage/Prefs.h"
 #include "engine/storage/SaveStore.h"
+#include "engine/storage/StorageTestSupport.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Localization.h"
+#include "game/shell/Toast.h"
 #include "scenarios/ScenarioFixture.h"
 
 namespace {
@@ -114,5 +118,66 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedDataBoot,
                                            DamageCase{"Garbage", Damage::Garbage},
                                            DamageCase{"Empty", Damage::Empty}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A full data folder: nothing may grow past 16 KiB, so the store's -shm
+// index (32 KiB) cannot be made and the store cannot be opened for writing.
+// The stored profile still plays on, the player is told once that progress
+// cannot be saved, and no first open is reported for a profile that exists.
+class FullDataFolderBoot : public ::testing::Test, protected scenario::GameScenario {
+protected:
+    void SetUp() override { CreateDataFolder("doll-full-"); }
+    void TearDown() override { RemoveDataFolder(); }
+
+    int LoggedEvents(const std::string& name) const {
+        std::ifstream in(_dir / "analytics" / "events.jsonl");
+        int n = 0;
+        for (std::string line; std::getline(in, line);) {
+            auto event = nlohmann::json::parse(line, nullptr, false);
+            n += event.is_object() && event.value("name", "") == name;
+        }
+        return n;
+    }
+};
+
+TEST_F(FullDataFolderBoot, TheStoredProfilePlaysOnAndThePlayerIsToldOnce) {
+    {
+        auto game = Start();
+        game->Step(11.0);
+        ASSERT_TRUE(game->Visible("Main/Home"));
+        engine::RunContext::Current().prefs->SetString("probe", "kept");
+    }
+    ASSERT_EQ(LoggedEvents("first_open"), 1);
+    ASSERT_EQ(LoggedEvents("session_start"), 1);
+
+    storagetest::FileSizeLimit full(16 * 1024);
+    auto game = Start();
+    engine::Prefs* prefs = engine::RunContext::Current().prefs;
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_FALSE(prefs->CanSave());
+    EXPECT_EQ(prefs->GetString("probe"), "kept");
+    EXPECT_EQ(prefs->GetInt("isNewUser", 7), 0);
+    // Each time a toast with the message appears where none was up, it is told again.
+    int told = 0;
+    bool up = false;
+    for (int i = 0; i < 4 * 20; ++i) {
+        game->Step(0.25);
+        bool now = false;
+        engine::Node* ui = game->Find("Main/UIManager");
+        ASSERT_NE(ui, nullptr);
+        for (size_t c = 0; c < ui->ChildCount(); ++c) {
+            auto* toast = dynamic_cast<Toast*>(ui->Child(c));
+            now = now || (toast && toast->ActiveSelf() &&
+                          toast->Message() == Localization::Str(GameManager::CANNOT_SAVE_TOAST));
+        }
+        told += now && !up;
+        up = now;
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(game->Visible("Main/Home"));
+    EXPECT_EQ(CountKeptAside(_dir, "prefs.sqlite"), 0);
+    // The run's analytics still reach their log: the second session is there, with no second first open.
+    EXPECT_EQ(LoggedEvents("session_start"), 2);
+    EXPECT_EQ(LoggedEvents("first_open"), 1);
+}
 
 }  // namespace
