@@ -103,7 +103,7 @@ void BM_CapturePlusEncode(benchmark::State& state) {
     }
     for (auto _ : state) {
         engine::PixelBuffer pixels =
-            game.driver->GetApp().RenderOffscreen(game.capture->Frame()->WorldRect());
+            game.driver->GetApp().RenderOffscreen(game.capture->Frame()->WorldRect(), game.capture);
         std::vector<uint8_t> png = engine::EncodePngRgb(pixels, 1);
         benchmark::DoNotOptimize(png.data());
     }

@@ -494,31 +494,40 @@ PixelBuffer App::Capture(const Rect& canvasRect) {
     return _device->ReadPixels(RectI{x0, y0, x1 - x0, y1 - y0});
 }
 
-PixelBuffer App::RenderOffscreen(const Rect& canvasRect) {
+PixelBuffer App::RenderOffscreen(const Rect& canvasRect, Node* only) {
     const int width = static_cast<int>(_canvasSize.x), height = static_cast<int>(_canvasSize.y);
     if (width <= 0 || height <= 0)
         return {};
     TexturePtr target = _device->CreateRenderTarget(width, height, "offscreen");
     if (!target)
         return {};
-    _device->SetRenderTarget(target.get());
-    _device->Clear(kClearColor);
-    DrawContext context(*_device, _canvasSize, 1.0f);
-    _scene->Draw(context);
-    if (_resources->Textures().FinishDrawn()) {
-        // A photo holds every picture it shows, even one still on its way.
-        _device->Clear(kClearColor);
-        _scene->Draw(context);
-    }
     // Canvas y-up around the centre -> target pixels y-down from the top-left corner.
     auto px = [](float v, int limit) { return std::clamp(static_cast<int>(std::lround(v)), 0, limit); };
     const int x0 = px(canvasRect.x + _canvasSize.x / 2, width);
     const int x1 = px(canvasRect.x + canvasRect.w + _canvasSize.x / 2, width);
     const int y0 = px(_canvasSize.y / 2 - (canvasRect.y + canvasRect.h), height);
     const int y1 = px(_canvasSize.y / 2 - canvasRect.y, height);
-    PixelBuffer pixels;
-    if (x1 > x0 && y1 > y0)
-        pixels = _device->ReadPixels(RectI{x0, y0, x1 - x0, y1 - y0});
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    const RectI crop{x0, y0, x1 - x0, y1 - y0};
+    _device->SetRenderTarget(target.get());
+    // Only the cropped pixels are read back, so nothing outside them is filled: the scene is laid out
+    // at canvas size as on screen, and the photo's frame is the only part that costs.
+    _device->PushClip(crop);
+    DrawContext context(*_device, _canvasSize, 1.0f);
+    auto draw = [&] {
+        _device->Clear(kClearColor);
+        if (only)
+            _scene->DrawSubtree(only, context);
+        else
+            _scene->Draw(context);
+    };
+    draw();
+    // A photo holds every picture it shows, even one still on its way.
+    if (_resources->Textures().FinishDrawn())
+        draw();
+    PixelBuffer pixels = _device->ReadPixels(crop);
+    _device->PopClip();
     _device->SetRenderTarget(nullptr);
     return pixels;
 }

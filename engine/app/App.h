@@ -28,6 +28,7 @@ union SDL_Event;
 
 namespace engine {
 
+class Node;
 class Scene;
 class InputSystem;
 class Resources;
@@ -86,8 +87,9 @@ public:
 
     // Draws the scene as it stands into an off-screen target of the canvas size at one pixel per
     // canvas unit and reads back one canvas rectangle of it, so a photo is the same picture on every
-    // screen. The rectangle is clipped to the canvas; empty on failure (logged).
-    PixelBuffer RenderOffscreen(const Rect& canvasRect);
+    // screen. With `only`, just that node and its descendants are drawn (nothing under or over it).
+    // The rectangle is clipped to the canvas; empty on failure (logged).
+    PixelBuffer RenderOffscreen(const Rect& canvasRect, Node* only = nullptr);
 
     // Called with true when the app goes to the background, false when it returns.
     void AddPauseListener(std::function<void(bool paused)> listener);

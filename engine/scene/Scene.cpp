@@ -158,6 +158,22 @@ void Scene::LayoutHidden(Node* node) {
         LayoutHidden(node->_children[i].get());
 }
 
+void Scene::DrawSubtree(Node* node, DrawContext& context) {
+    if (!node || !node->IsActiveInHierarchy())
+        return;
+    _beneathCover = false;  // a picture of one screen has no cover over it
+    if (!node->_parent) {
+        DrawNode(node, context, Affine{}, Rect{}, 1.0f, 0);
+        return;
+    }
+    float alpha = 1.0f;
+    for (const Node* up = node->_parent; up; up = up->_parent)
+        alpha *= up->alpha;
+    Rect parentRect;
+    const Affine parentMatrix = node->_parent->WorldMatrixWithRect(&parentRect);
+    DrawNode(node, context, parentMatrix, parentRect, alpha, 0);
+}
+
 Affine Scene::NodeMatrix(const Node* node, const Affine& parentMatrix, const Rect& parentRect,
                          Rect* localRect) {
     if (!node->_parent)

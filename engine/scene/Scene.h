@@ -42,6 +42,9 @@ public:
     Node* ActiveCover();
     // Called by a node marked as an opaque cover when it becomes active in this scene.
     void AddCover(Node* node);
+    // Draws one active node and its descendants where they stand in the scene, without what lies
+    // under or over them (an off-screen picture of one screen).
+    void DrawSubtree(Node* node, DrawContext& context);
     // Deletes every node whose Destroy() was called this frame.
     void FlushDestroyed();
 

@@ -137,7 +137,7 @@ void CaptureController::RenderPhoto() {
     engine::App* app = engine::RunContext::Current().app;
     engine::PixelBuffer pixels;
     if (app && _captureFrame)
-        pixels = app->RenderOffscreen(_captureFrame->WorldRect());
+        pixels = app->RenderOffscreen(_captureFrame->WorldRect(), this);
     ShowControls(true);
     _capturing = false;
     imageName = PhotoName();

@@ -17,6 +17,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/GameDriver.h"
+#include "engine/ui/Image.h"
 
 namespace engine {
 namespace {
@@ -327,6 +328,54 @@ TEST_F(AppFixture, FrameRunsItsStagesInOrder) {
     EXPECT_EQ(journal, (std::vector<std::string>{"nextTask", "Other.update", "Other.late", "frameListener",
                                                  "Other.draw", "postDraw"}));
     EXPECT_DOUBLE_EQ(app->GetTime().realtimeSinceStartup, 0.5);
+}
+
+// A photo of one screen: the canvas-sized picture cropped to a rectangle, with just that screen in it
+// (no overlay drawn over it) under its parents' fade, or the whole scene when no screen is named.
+TEST_F(AppFixture, AnOffscreenPictureIsTheCropOfOneScreenOrOfTheWholeScene) {
+    Boot();
+    Node* root = app->GetScene().Root();
+    auto* holder = root->Add<Node>("Holder");
+    holder->Rect().SetStretch();
+    auto* screen = holder->Add<Image>("Screen");
+    screen->Rect().sizeDelta = {400, 400};
+    screen->color = Color{1, 0, 0, 1};
+    auto* inner = screen->Add<Image>("Inner");
+    inner->Rect().sizeDelta = {100, 100};
+    inner->color = Color{0, 0, 1, 1};
+    auto* over = root->Add<Image>("Over");
+    over->Rect().SetStretch();
+    over->color = Color{0, 1, 0, 1};
+    driver->StepFrames(1);
+
+    const Rect crop{-150, -150, 300, 300};
+    struct Case {
+        const char* name;
+        Node* only;
+        float holderAlpha;
+        uint8_t centre[3], edge[3];  // the crop's middle pixel and one 20 units in from its left edge
+    };
+    const Case cases[] = {
+        {"the screen", screen, 1.0f, {0, 0, 255}, {255, 0, 0}},
+        {"the whole scene", nullptr, 1.0f, {0, 255, 0}, {0, 255, 0}},
+        // Each layer half faded: the red over the clear colour (0.98, 0.92, 0.95), the blue over that.
+        {"a faded screen", screen, 0.5f, {126, 59, 188}, {252, 117, 121}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        holder->alpha = c.holderAlpha;
+        PixelBuffer pixels = app->RenderOffscreen(crop, c.only);
+        ASSERT_EQ(pixels.width, 300);
+        ASSERT_EQ(pixels.height, 300);
+        const uint8_t* centre = pixels.At(150, 150);
+        const uint8_t* edge = pixels.At(20, 150);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(centre[i], c.centre[i], 3) << i;
+            EXPECT_NEAR(edge[i], c.edge[i], 3) << i;
+        }
+    }
+    // A rectangle wholly off the canvas has nothing to read.
+    EXPECT_EQ(app->RenderOffscreen(Rect{2000, 0, 100, 100}, screen).width, 0);
 }
 
 TEST_F(AppFixture, TimeScaleSlowsScaledTimeOnly) {
