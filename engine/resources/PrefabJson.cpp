@@ -133,6 +133,13 @@ void ReadNodeFields(const nlohmann::json& j, Node& node, PrefabContext& context)
             context.Error("'opaqueCover' must be true or false");
         }
     }
+    if (j.contains("seeThrough")) {
+        if (j["seeThrough"].is_boolean()) {
+            node.SetSeeThrough(j["seeThrough"].get<bool>());
+        } else {
+            context.Error("'seeThrough' must be true or false");
+        }
+    }
     if (j.contains("color") && !ReadColor(j["color"], node.color)) {
         context.Error("'color' must be \"#RRGGBB[AA]\" or [r, g, b, a]");
     }

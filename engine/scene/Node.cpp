@@ -91,6 +91,26 @@ Node* Node::Find(std::string_view path) {
     return const_cast<Node*>(std::as_const(*this).Find(path));
 }
 
+namespace {
+// A direct child by name first; only then the children of see-through
+// children, depth first in sibling order, so a real child always wins.
+const Node* FindChildNamed(const Node& parent, std::string_view name) {
+    for (size_t i = 0; i < parent.ChildCount(); ++i) {
+        const Node* child = parent.Child(i);
+        if (child->Name() == name && !child->IsDestroyPending())
+            return child;
+    }
+    for (size_t i = 0; i < parent.ChildCount(); ++i) {
+        const Node* child = parent.Child(i);
+        if (!child->SeeThrough() || child->IsDestroyPending())
+            continue;
+        if (const Node* found = FindChildNamed(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
 const Node* Node::Find(std::string_view path) const {
     const Node* current = this;
     while (!path.empty() && current) {
@@ -99,14 +119,7 @@ const Node* Node::Find(std::string_view path) const {
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         if (part.empty())
             continue;
-        const Node* next = nullptr;
-        for (const auto& child : current->_children) {
-            if (child->_name == part && !child->_destroyPending) {
-                next = child.get();
-                break;
-            }
-        }
-        current = next;
+        current = FindChildNamed(*current, part);
     }
     return current;
 }
@@ -308,6 +321,7 @@ std::unique_ptr<Node> Node::Clone() const {
     copy->color = color;
     copy->alpha = alpha;
     copy->_activeSelf = _activeSelf;
+    copy->_seeThrough = _seeThrough;
     return copy;
 }
 

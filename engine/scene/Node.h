@@ -76,7 +76,9 @@ public:
     void SetAsFirstSibling();
     // Finds a descendant by a '/'-separated path of names ("Panel/BtnClose").
     // Empty path returns this node. Inactive nodes are found too.
-    // A const node hands out const descendants only.
+    // A name no child has is looked for among the children of see-through
+    // children (see SetSeeThrough), so a layout's inner content node can be
+    // left out of a path. A const node hands out const descendants only.
     Node* Find(std::string_view path);
     const Node* Find(std::string_view path) const;
     template <typename T>
@@ -87,6 +89,12 @@ public:
     const T* FindAs(std::string_view path) const {
         return dynamic_cast<const T*>(Find(path));
     }
+    // A see-through node's children answer paths as if they were its parent's
+    // ("Items/Item05" finds Items/Grid/Item05 when Grid sees through), for the
+    // content nodes scroll views and panels put between a screen and its
+    // stable names. Its own name keeps working as well.
+    void SetSeeThrough(bool seeThrough) { _seeThrough = seeThrough; }
+    bool SeeThrough() const { return _seeThrough; }
     // Names from the root down to this node joined by '/'.
     std::string Path() const;
     Node* Root();
@@ -207,6 +215,7 @@ private:
     bool _started = false;
     bool _destroyPending = false;
     bool _opaqueCover = false;
+    bool _seeThrough = false;
     unsigned _walkSerial = 0;  // the scene walk that last visited this node
     unsigned _pointerHandlers = kPointerNone;
     Scene* _scene = nullptr;  // set on the root of a scene only

@@ -64,7 +64,7 @@ TEST_F(PrefabTest, FieldsReachTheNodes) {
     auto root = Load("Popups/Shop", R"({
         "type": "TestPanel", "name": "Shop", "rect": {"size": [400, 200]},
         "children": [
-          {"name": "Body", "stretch": [10, 20, 30, 40], "rect": {"pivot": [0, 1]}, "alpha": 0.5,
+          {"name": "Body", "stretch": [10, 20, 30, 40], "rect": {"pivot": [0, 1]}, "alpha": 0.5, "seeThrough": true,
            "children": [
              {"type": "TestLabel", "name": "Label", "color": "#FF000080", "active": false,
               "props": {"text": "Hello", "size": 32},
@@ -94,6 +94,12 @@ TEST_F(PrefabTest, FieldsReachTheNodes) {
     EXPECT_EQ(label->Rect().anchoredPosition, (Vec2{-5, 6}));
     EXPECT_EQ(label->Rect().localScale, (Vec2{2, 3}));
     EXPECT_FLOAT_EQ(label->Rect().localRotation, 15);
+    // Body sees through: the label answers its short path too, and a copy keeps that.
+    EXPECT_EQ(root->Find("Label"), label);
+    std::unique_ptr<Node> bodyCopy = body->Clone();
+    ASSERT_TRUE(bodyCopy);
+    EXPECT_TRUE(bodyCopy->SeeThrough());
+    EXPECT_FALSE(root->SeeThrough());
 }
 
 TEST_F(PrefabTest, NestedPrefabTakesOverrides) {
@@ -217,6 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"bad colour channel", R"({"name": "R", "color": [1, "0", 0]})", {"'color' must be"}},
         ErrorCase{
             "active not a boolean", R"({"name": "R", "active": "yes"})", {"'active' must be true or false"}},
+        ErrorCase{"seeThrough not a boolean",
+                  R"({"name": "R", "seeThrough": 1})",
+                  {"'seeThrough' must be true or false"}},
         ErrorCase{"alpha not a number", R"({"name": "R", "alpha": null})", {"'alpha' must be a number"}},
         ErrorCase{"props not an object", R"({"name": "R", "props": 3})", {"'props' must be an object"}},
         ErrorCase{

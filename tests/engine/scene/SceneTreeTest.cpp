@@ -61,6 +61,56 @@ TEST_F(SceneFind, DestroyedNodeGivesWayToItsReplacement) {
     EXPECT_EQ(scene.Root()->Find("Screen/Panel/BtnClose"), fresh);
 }
 
+// Screen/List/Content/Item (Content sees through), Screen/List/Item (a real
+// child of the same name), Screen/Deep/A/B/Leaf (A and B see through).
+TEST(SceneFindSeeThrough, ShortPathsSkipContentNodesAndRealChildrenWin) {
+    Scene scene;
+    Node* screen = scene.Root()->Add<Node>("Screen");
+    Node* list = screen->Add<Node>("List");
+    Node* content = list->Add<Node>("Content");
+    content->SetSeeThrough(true);
+    Node* inner = content->Add<Node>("Item");
+    Node* other = content->Add<Node>("Other");
+    Node* badge = other->Add<Node>("Badge");
+    Node* deep = screen->Add<Node>("Deep");
+    Node* a = deep->Add<Node>("A");
+    Node* b = a->Add<Node>("B");
+    a->SetSeeThrough(true);
+    b->SetSeeThrough(true);
+    Node* leaf = b->Add<Node>("Leaf");
+    Node* plain = screen->Add<Node>("Plain");
+    plain->Add<Node>("Hidden");
+
+    struct Case {
+        const char* path;
+        Node* expected;
+    } cases[] = {
+        {"Screen/List/Content/Item", inner},
+        {"Screen/List/Item", inner},
+        {"Screen/List/Other/Badge", badge},
+        {"Screen/List/Content", content},
+        {"Screen/Deep/Leaf", leaf},
+        {"Screen/Deep/A/Leaf", leaf},
+        {"Screen/Deep/B", b},
+        {"Screen/Hidden", nullptr},  // Plain does not see through
+        {"Screen/List/Missing", nullptr},
+        {"Screen/Item", nullptr},  // only the see-through node's parent answers for it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scene.Root()->Find(c.path), c.expected) << c.path;
+
+    // A real child of the same name is found before the one inside the content node.
+    Node* direct = list->Add<Node>("Item");
+    EXPECT_EQ(scene.Root()->Find("Screen/List/Item"), direct);
+    EXPECT_EQ(scene.Root()->Find("Screen/List/Content/Item"), inner);
+    // A dying real child gives way again; a dying content node hides its children.
+    direct->Destroy();
+    EXPECT_EQ(scene.Root()->Find("Screen/List/Item"), inner);
+    content->Destroy();
+    EXPECT_EQ(scene.Root()->Find("Screen/List/Item"), nullptr);
+    EXPECT_EQ(inner->Path(), "Canvas/Screen/List/Content/Item");
+}
+
 TEST(SceneSiblings, IndexMoves) {
     Node parent("P");
     for (const char* n : {"A", "B", "C", "D"})

@@ -168,6 +168,39 @@ TEST_F(PlayScreenTest, ASmallerTypeHidesTheSurplusButtonsAndALargerOneShowsThemA
     EXPECT_EQ(play->ItemButtons()[1]->Name(), "Item01");
 }
 
+// Scripts name tabs, items and the quit prompt's buttons without the scroll
+// content and panel nodes the layouts put in between; the full paths stay.
+TEST_F(PlayScreenTest, ShortStablePathsReachTheSameNodesAsTheFullOnes) {
+    Open(T::FRONT_HAIR);
+    ASSERT_GT(play->ItemButtons().size(), 5u);
+    struct Case {
+        const char* shortPath;
+        const char* fullPath;
+    } cases[] = {
+        {"TabBar/Tab_FRONT_HAIR", "TabBar/Tabs/Tab_FRONT_HAIR"},
+        {"TabBar/Tab_GRADIENT", "TabBar/Tabs/Tab_GRADIENT"},
+        {"Items/Item00", "Items/Grid/Item00"},
+        {"Items/Item05", "Items/Grid/Item05"},
+        {"Items/Item05/LockAds", "Items/Grid/Item05/LockAds"},
+        {"Items/Item05/LockDiamond", "Items/Grid/Item05/LockDiamond"},
+        {"Items/Item05/LockDaily", "Items/Grid/Item05/LockDaily"},
+    };
+    for (const Case& c : cases) {
+        const engine::Node* found = play->Find(c.shortPath);
+        EXPECT_NE(found, nullptr) << c.shortPath;
+        EXPECT_EQ(found, play->Find(c.fullPath)) << c.shortPath;
+    }
+    EXPECT_EQ(play->Find("Items/Item05"), play->ItemButtons()[5]);
+
+    std::string error;
+    auto quit = engine::Prefab::Instantiate("Popups/PopupAskQuit", &error);
+    ASSERT_TRUE(quit) << error;
+    for (const char* button : {"BtnYes", "BtnNo"}) {
+        EXPECT_NE(quit->Find(button), nullptr) << button;
+        EXPECT_EQ(quit->Find(button), quit->Find(std::string("Panel/") + button)) << button;
+    }
+}
+
 TEST_F(PlayScreenTest, PicturesLongerThan120AreScaledDownToIt) {
     struct Case {
         int w, h;
