@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../GameTestSupport.h"
 #include "engine/resources/Prefab.h"
@@ -15,6 +16,7 @@
 #include "game/data/GameClock.h"
 #include "game/data/TaskAdvance.h"
 #include "game/data/UserData.h"
+#include "game/doll/DollController.h"
 #include "game/doll/TouchDollController.h"
 #include "game/shell/GameBoot.h"
 #include "game/shell/Home.h"
@@ -130,6 +132,50 @@ TEST_F(HomeTest, TheFifthTapOfTheDayCompletesTheTaskAndTheSixthChangesNothing) {
     EXPECT_TRUE(Shown("BtnTask/Noti"));
     EXPECT_EQ(user->LoadItemTaskProgress()[0].second, 0) << "other tasks untouched";
     EXPECT_EQ(UserData::Store().GetInt("item_task_done_1"), 1) << "done flags kept";
+}
+
+// Each home entry dresses the doll from the last gallery entry, the look saved
+// most recently; without any the default outfit.
+TEST_F(HomeTest, TheDollWearsTheLastSavedLookOrTheDefaultWithAnEmptyGallery) {
+    using T = Configs::ITEM_TYPE;
+    DollController* doll = home->GetDoll();
+    ASSERT_TRUE(doll);
+    const auto& previews = DataCenter::Instance()->GetPreview(T::FRONT_HAIR);
+    ASSERT_GT(previews.size(), 6u);
+    // The default outfit with the front hair of that preview.
+    auto look = [&](size_t preview) {
+        std::vector<std::string> outfit(DollController::DefaultOutfit().begin(),
+                                        DollController::DefaultOutfit().end());
+        outfit[static_cast<size_t>(T::FRONT_HAIR)] =
+            UserData::GetSkinLink(T::FRONT_HAIR, previews[preview]->name);
+        return outfit;
+    };
+    const std::string defaultHair = DollController::DefaultOutfit()[static_cast<size_t>(T::FRONT_HAIR)];
+    ASSERT_NE(look(5)[static_cast<size_t>(T::FRONT_HAIR)], defaultHair);
+
+    home->ShowHome(FromToHome::Loading);
+    EXPECT_TRUE(doll->IsDefaultSkin());
+    EXPECT_EQ(doll->Item(T::FRONT_HAIR), defaultHair);
+
+    GalleryData& gallery = user->galleryData;
+    gallery.AddDoll(UserData::ConvertListToStringSkinData(look(3)), "Player", FilterColor::None, 1);
+    gallery.AddDoll(UserData::ConvertListToStringSkinData(look(5)), "Player", FilterColor::None, 1);
+    home->ShowHome(FromToHome::DressUp);
+    EXPECT_FALSE(doll->IsDefaultSkin());
+    EXPECT_EQ(doll->GetDollData(), look(5));
+
+    // Editing an earlier look leaves the last one on the doll; removing the last brings the earlier back.
+    gallery.EditDoll(0, UserData::ConvertListToStringSkinData(look(6)), FilterColor::None, 1);
+    home->ShowHome(FromToHome::DressUp);
+    EXPECT_EQ(doll->GetDollData(), look(5));
+    gallery.RemoveDoll(1);
+    home->ShowHome(FromToHome::DressUp);
+    EXPECT_EQ(doll->GetDollData(), look(6));
+    gallery.RemoveDoll(0);
+    home->ShowHome(FromToHome::Battle);
+    EXPECT_TRUE(doll->IsDefaultSkin());
+    EXPECT_EQ(doll->Item(T::FRONT_HAIR), defaultHair);
+    EXPECT_FLOAT_EQ(doll->Rect().localScale.x, 0.8f);
 }
 
 TEST_F(HomeTest, HeaderShowsRankDiamondsAndKeepsThePictureForAnUnknownAvatar) {
