@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/BatchingDevice.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/RecordingDevice.h"
 #include "engine/render/SdlRenderDevice.h"
@@ -390,16 +391,19 @@ void App::RunFrame(float dt) {
     for (size_t i = 0; i < _frameListeners.size(); ++i)
         _frameListeners[i](dt);
 
+    // The hash covers the stream the scene submits, before draws are merged.
+    BatchingDevice batching(*_device);
     std::optional<StreamHashDevice> hashing;
     auto draw = [&] {
         hashing.reset();
         if (_hashDraws)
-            hashing.emplace(*_device);
-        RenderDevice& device = hashing ? static_cast<RenderDevice&>(*hashing) : *_device;
+            hashing.emplace(batching);
+        RenderDevice& device = hashing ? static_cast<RenderDevice&>(*hashing) : batching;
         device.SetRenderTarget(nullptr);
         device.Clear(kClearColor);
         DrawContext context(device, _canvasSize, _pixelsPerUnit);
         _scene->Draw(context);
+        batching.Flush();
     };
     draw();
     // The first frame shows what it draws whole; later ones let pictures arrive.
