@@ -13,6 +13,7 @@ nlohmann-json3-dev libtweeny-dev libsqlite3-dev libspng-dev
 librsvg2-dev librsvg2-bin libcairo2-dev libstb-dev libvorbis-dev libogg-dev
 libcpp-httplib-dev libssl-dev
 libgtest-dev libgmock-dev libbenchmark-dev pngcheck sqlite3
+xvfb xdotool xauth
 fonts-noto-core fonts-noto-cjk"
 
 # The game's libraries for a target; the tools' libraries (rsvg, cairo, vorbis

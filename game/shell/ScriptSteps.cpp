@@ -1,7 +1,10 @@
 #include "game/shell/ScriptSteps.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "engine/app/App.h"
 #include "engine/testing/Actions.h"
 #include "engine/testing/ScriptRunner.h"
 #include "game/data/Configs.h"
@@ -102,9 +105,31 @@ std::string RunWaitPhotos(engine::App& /*app*/, const nlohmann::json& /*s*/) {
     return "";
 }
 
+std::string CheckLocate(const nlohmann::json& s) {
+    return s["locate"].is_string() ? "" : "locate needs a path";
+}
+
+// Prints where a player would press the node, in window pixels from the top-left corner, so tools
+// that drive a real window (xdotool) aim where the headless run found it.
+std::string RunLocate(engine::App& app, const nlohmann::json& s) {
+    const std::string path = s["locate"].get<std::string>();
+    engine::Node* node = engine::actions::Find(app, path);
+    if (!node || !engine::actions::Visible(app, path))
+        return "no visible node at '" + path + "'";
+    const engine::Vec2 centre = node->WorldMatrix().Apply(node->LocalRect().Center());
+    const engine::Vec2 canvas = app.CanvasSize();
+    const float ppu = app.PixelsPerUnit();
+    std::printf("locate %s %d %d\n", path.c_str(),
+                static_cast<int>(std::lround((centre.x + canvas.x / 2) * ppu)),
+                static_cast<int>(std::lround((canvas.y / 2 - centre.y) * ppu)));
+    std::fflush(stdout);
+    return "";
+}
+
 }  // namespace
 
 void RegisterGameScriptSteps() {
+    engine::ScriptRunner::RegisterStep("locate", {CheckLocate, RunLocate});
     engine::ScriptRunner::RegisterStep("jumpClock", {CheckJumpClock, RunJumpClock});
     engine::ScriptRunner::RegisterStep("expectDoll", {CheckExpectDoll, RunExpectDoll});
     engine::ScriptRunner::RegisterStep("expectGallery", {CheckExpectGallery, RunExpectGallery});
