@@ -469,3 +469,42 @@ TEST_F(PlayScreenTest, TheLowerAreaReachesTheBottomAndLeavesTheBannerRoom) {
 }
 
 }  // namespace
+
+// The open tab's own click still counts: its event goes and the choice counter
+// returns to 0, but the list stays as it is.
+TEST_F(PlayScreenTest, ClickingTheOpenTabSendsItsEventAndResetsTheCounterButOpensNothing) {
+    struct Case {
+        int savedAvatars;
+        M mode;
+        std::string event;  // empty: none
+    };
+    const Case cases[] = {
+        {0, M::DRESS_UP, "ev_lv1_open_tab_8"},
+        {1, M::BATTLE, "ev_battle_open_tab_8"},
+        {1, M::DRESS_UP, "ev_avatar_open_tab_8"},
+        {1, M::COSPLAY, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event + " mode " + std::to_string(static_cast<int>(c.mode)));
+        user->SetSaveDressUpCount(c.savedAvatars);
+        play->SetGameMode(c.mode);
+        Open(T::FRONT_HAIR);
+        Item(2)->Click();
+        ASSERT_EQ(play->ChoiceItemCount(), 1);
+        NimbrelSDK::FirebaseManager::ResetForTesting();
+        Tab(T::FRONT_HAIR)->Click();
+        EXPECT_EQ(play->ChoiceItemCount(), 0);
+        EXPECT_EQ(play->OpenTabType(), T::FRONT_HAIR);
+        EXPECT_EQ(play->ChosenItem(), Item(2)) << "the list was not rebuilt";
+        EXPECT_TRUE(Item(2)->IsChosenShown());
+        const std::vector<std::string> events = Events();
+        if (c.event.empty())
+            EXPECT_TRUE(events.empty());
+        else
+            EXPECT_EQ(events.empty() ? "" : events.front(), c.event);
+
+        // Another tab opens at once while no item was chosen since the last tab change.
+        Tab(T::BACK_HAIR)->Click();
+        EXPECT_EQ(play->OpenTabType(), T::BACK_HAIR);
+    }
+}
