@@ -28,7 +28,7 @@ public:
         int width = 270;
         int height = 480;
         bool stream = false;  // pictures decode on worker threads, as with a window
-        int lang = -1;  // --lang: the run's interface language
+        int lang = -1;        // --lang: the run's interface language
     };
 
     explicit GameDriver(Options options);
