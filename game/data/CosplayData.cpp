@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/resources/JsonLimits.h"
 #include "engine/storage/SaveStore.h"
+#include "game/data/EntryList.h"
 #include "game/data/Slave.h"
 
 namespace {
@@ -239,25 +240,9 @@ nlohmann::ordered_json CosplayData::ToJson() const {
 }
 
 std::optional<CosplayData> CosplayData::FromJson(const nlohmann::json& object, std::string* error) {
-    std::string ignored;
-    std::string& why = error ? *error : ignored;
-    if (!object.is_object()) {
-        why = "not an object";
-        return std::nullopt;
-    }
-    auto list = object.find(kList);
-    if (list == object.end() || !list->is_array()) {
-        why = std::string(kList) + " is not a list";
-        return std::nullopt;
-    }
     CosplayData data;
-    data._listUserCosplayData.reserve(list->size());
-    for (size_t i = 0; i < list->size(); ++i) {
-        auto entry = std::make_unique<UserCosplayData>();
-        if (!ReadEntry((*list)[i], i, entry.get(), &why))
-            return std::nullopt;
-        data._listUserCosplayData.push_back(std::move(entry));
-    }
+    if (!ReadEntryList(object, kList, ReadEntry, &data._listUserCosplayData, error))
+        return std::nullopt;
     return data;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/SaveStore.h"
 #include "game/data/Configs.h"
+#include "game/data/EntryList.h"
 
 namespace {
 
@@ -154,24 +155,8 @@ nlohmann::ordered_json GalleryData::ToJson() const {
 }
 
 std::optional<GalleryData> GalleryData::FromJson(const nlohmann::json& object, std::string* error) {
-    std::string ignored;
-    std::string& why = error ? *error : ignored;
-    if (!object.is_object()) {
-        why = "not an object";
-        return std::nullopt;
-    }
-    auto list = object.find(kList);
-    if (list == object.end() || !list->is_array()) {
-        why = std::string(kList) + " is not a list";
-        return std::nullopt;
-    }
     GalleryData gallery;
-    gallery._listDollGalleryData.reserve(list->size());
-    for (size_t i = 0; i < list->size(); ++i) {
-        auto entry = std::make_unique<DollGalleryData>();
-        if (!ReadEntry((*list)[i], i, entry.get(), &why))
-            return std::nullopt;
-        gallery._listDollGalleryData.push_back(std::move(entry));
-    }
+    if (!ReadEntryList(object, kList, ReadEntry, &gallery._listDollGalleryData, error))
+        return std::nullopt;
     return gallery;
 }
