@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/BenchGame.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FakePlatform.h"
 #include "engine/testing/GameDriver.h"
@@ -36,21 +37,10 @@ std::string LookData(int i) {
     return data;
 }
 
-struct GalleryGame {
-    explicit GalleryGame(int avatars) {
-        engine::SetLogSink([](engine::LogLevel, const std::string&, const std::string&) {});
-        RegisterGameTypes();
-        GameBoot::ResetForTesting();
-        platform.productName = "Doll Atelier";
-        engine::RunContext::Current().platform = &platform;
-        engine::GameDriver::Options options;
-        options.scene = "Main";
-        options.width = 1080;
-        options.height = 1920;
-        driver = std::make_unique<engine::GameDriver>(options);
-        if (!driver->Boot())
+struct GalleryGame : BenchGame {
+    explicit GalleryGame(int avatars) : BenchGame(FullSize()) {
+        if (!booted)
             return;
-        driver->Step(11.0);  // past the first loading cover
         nlohmann::json list = nlohmann::json::array();
         for (int i = 0; i < avatars; ++i)
             list.push_back({{"DollData", LookData(i)},
@@ -64,17 +54,10 @@ struct GalleryGame {
         user->galleryData = std::move(*loaded);
         gallery = GallerySceneController::Instance();
     }
-    ~GalleryGame() {
-        driver.reset();
-        engine::RunContext::Current().platform = nullptr;
-        engine::SetLogSink(nullptr);
-    }
     void Open() {
         gallery->Show(true);
         gallery->Init();
     }
-    engine::FakePlatform platform;
-    std::unique_ptr<engine::GameDriver> driver;
     GallerySceneController* gallery = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchGame.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FakePlatform.h"
 #include "engine/render/DrawContext.h"
@@ -43,26 +44,12 @@ int CountNodes(const engine::Node* node) {
     return count;
 }
 
-struct BattleGame {
-    BattleGame() {
-        engine::SetLogSink([](engine::LogLevel, const std::string&, const std::string&) {});
-        RegisterGameTypes();
-        GameBoot::ResetForTesting();
-        platform.productName = "Doll Atelier";
-        engine::RunContext::Current().platform = &platform;
+struct BattleGame : BenchGame {
+    BattleGame() : BenchGame(Seeded()) { booted = booted && MainView::Instance() != nullptr; }
+    static engine::GameDriver::Options Seeded() {
         engine::GameDriver::Options options;
-        options.scene = "Main";
         options.seed = 7;
-        driver = std::make_unique<engine::GameDriver>(options);
-        if (!driver->Boot())
-            return;
-        driver->Step(11.0);  // past the first loading cover
-        booted = MainView::Instance() != nullptr;
-    }
-    ~BattleGame() {
-        driver.reset();
-        engine::RunContext::Current().platform = nullptr;
-        engine::SetLogSink(nullptr);
+        return options;
     }
 
     // One frame as the App runs it, drawn into the recording device; its seconds.
@@ -110,10 +97,7 @@ struct BattleGame {
         return CountNodes(driver->Find("Main/GamePlay/Battle")) + CountNodes(driver->Find("Main/SplashCoin"));
     }
 
-    engine::FakePlatform platform;
-    std::unique_ptr<engine::GameDriver> driver;
     engine::RecordingDevice device{1080, 1920};
-    bool booted = false;
     bool atHome = true;
 };
 

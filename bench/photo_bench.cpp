@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGame.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FakePlatform.h"
 #include "engine/render/Png.h"
@@ -63,21 +64,10 @@ void BM_EncodePhotoRgb(benchmark::State& state) {
 BENCHMARK(BM_EncodePhotoRgb)->Unit(benchmark::kMillisecond);
 
 // The game booted headless at 1080 x 1920 with the photo screen open.
-struct PhotoGame {
-    PhotoGame() {
-        engine::SetLogSink([](engine::LogLevel, const std::string&, const std::string&) {});
-        RegisterGameTypes();
-        GameBoot::ResetForTesting();
-        platform.productName = "Doll Atelier";
-        engine::RunContext::Current().platform = &platform;
-        engine::GameDriver::Options options;
-        options.scene = "Main";
-        options.width = 1080;
-        options.height = 1920;
-        driver = std::make_unique<engine::GameDriver>(options);
-        if (!driver->Boot())
+struct PhotoGame : BenchGame {
+    PhotoGame() : BenchGame(FullSize()) {
+        if (!booted)
             return;
-        driver->Step(11.0);  // past the first loading cover
         capture = CaptureController::Instance();
         if (!capture)
             return;
@@ -85,13 +75,6 @@ struct PhotoGame {
         capture->Init(UserData::ConvertStringToListSkinData(std::string(66, ' ')), -1);
         driver->StepFrames(2);
     }
-    ~PhotoGame() {
-        driver.reset();
-        engine::RunContext::Current().platform = nullptr;
-        engine::SetLogSink(nullptr);
-    }
-    engine::FakePlatform platform;
-    std::unique_ptr<engine::GameDriver> driver;
     CaptureController* capture = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "bench/BenchGame.h"
 #include "engine/core/Log.h"
 #include "engine/core/RunContext.h"
 #include "engine/platform/FakePlatform.h"
@@ -37,29 +38,13 @@ constexpr float kDt = 1.0f / 60.0f;
 
 // The game on the dress-up screen; the recording device outlives the game
 // because labels cache their raster per device.
-struct PlayGame {
+struct PlayGame : BenchGame {
     engine::RecordingDevice recorder{1080, 1920};
-    engine::FakePlatform platform;
-    std::unique_ptr<engine::GameDriver> driver;
     GamePlay* play = nullptr;
-    std::string error;
 
-    PlayGame() {
-        engine::SetLogSink([](engine::LogLevel, const std::string&, const std::string&) {});
-        RegisterGameTypes();
-        GameBoot::ResetForTesting();
-        platform.productName = "Doll Atelier";
-        engine::RunContext::Current().platform = &platform;
-        engine::GameDriver::Options options;
-        options.scene = "Main";
-        options.width = 1080;
-        options.height = 1920;
-        driver = std::make_unique<engine::GameDriver>(options);
-        if (!driver->Boot()) {
-            error = driver->Error();
+    PlayGame() : BenchGame(FullSize()) {
+        if (!booted)
             return;
-        }
-        driver->Step(11.0);  // past the first loading cover
         if (!driver->Tap("Main/Home/BtnDressUp")) {
             error = driver->Error();
             return;
@@ -68,11 +53,6 @@ struct PlayGame {
         play = driver->FindAs<GamePlay>("Main/GamePlay");
         if (!play || !play->IsActiveInHierarchy())
             error = "the dress-up screen did not open";
-    }
-    ~PlayGame() {
-        driver.reset();
-        engine::RunContext::Current().platform = nullptr;
-        engine::SetLogSink(nullptr);
     }
 
     // The open type with the most previews among the tabs.
