@@ -377,7 +377,8 @@ TEST_F(BakerFixture, DollArtIsPackedAnItemAPageNoLargerThanItsLargestItemNeeds) 
     ASSERT_TRUE(Bake()) << errors.str();
 
     std::map<std::string, std::pair<int, int>> pageSize;  // page image -> width, height
-    for (const json& p : Output("atlases/index.json")["pages"]) {
+    const json index = Output("atlases/index.json");      // held: the loop reads inside it
+    for (const json& p : index["pages"]) {
         json page = Output(p.get<std::string>());
         pageSize[page["image"]] = {page["width"], page["height"]};
     }

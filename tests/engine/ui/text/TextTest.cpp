@@ -558,6 +558,8 @@ TEST_F(TextTest, MixedScriptsShareOneBaseline) {
 // one over the other did; its colours are baked in (a new colour rebuilds it) while its alpha is not,
 // so a fade costs nothing and fades the label as a whole: no outline shows through a faded fill.
 TEST_F(TextTest, ShadowOutlineAndFillAreOneTextureDrawnOnce) {
+    // Declared first so it outlives the canvas: its draw leaves the label's texture on it.
+    engine::RecordingDevice recorder(400, 200);
     SoftwareCanvas canvas(400, 200);
     ASSERT_TRUE(canvas.Ok());
     Text* text = AddText(canvas, "Style", {400, 200}, 60);
@@ -597,7 +599,6 @@ TEST_F(TextTest, ShadowOutlineAndFillAreOneTextureDrawnOnce) {
     EXPECT_GT(near(black, 0, 0, 0), 500);
     EXPECT_EQ(near(black, 255, 0, 0), 0);
 
-    engine::RecordingDevice recorder(400, 200);
     engine::DrawContext context(recorder, {400, 200}, 1.0f);
     canvas.Scene().Draw(context);
     int quads = 0;
