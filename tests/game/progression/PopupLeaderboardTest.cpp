@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../GameTestSupport.h"
+#include "../shell/PopupLayerFixture.h"
 #include "engine/resources/Prefab.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
@@ -20,36 +21,15 @@
 
 namespace {
 
-class PopupLeaderboardTest : public gametest::GameTest {
+class PopupLeaderboardTest : public gametest::PopupLayerTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        RegisterGameTypes();
-        auto json = std::make_shared<nlohmann::json>(nlohmann::json::parse(R"({
-            "name": "Main", "stretch": true, "children": [
-                {"type": "UserData", "name": "UserData"},
-                {"name": "Popups", "stretch": true},
-                {"type": "UIManager", "name": "UIManager", "stretch": true,
-                 "children": [{"prefab": "Toast", "name": "Toast", "active": false}]}]})"));
-        std::string error;
-        auto main = engine::Prefab::InstantiateJson(json, "Main", &error);
-        ASSERT_TRUE(main) << error;
-        _main = _scene.Root()->AddChild(std::move(main));
-        _ui = UIManager::Instance();
-        ASSERT_NE(_ui, nullptr);
+        PopupLayerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         popup = _main->FindAs<PopupLeaderboard>("Popups/PopupLeaderboard");
         ASSERT_NE(popup, nullptr);
         ASSERT_EQ(popup->Data().size(), 999u) << "the shipped board";
-    }
-
-    void Frames(double seconds) {
-        const float dt = 1.0f / 60.0f;
-        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) {
-            engine::TweenManager::Instance().Update(dt, dt);
-            _scene.Update(dt);
-            _scene.LateUpdate(dt);
-            _scene.FlushDestroyed();
-        }
     }
 
     // Hearts that place the player exactly at `rank` (level with the entry just below).
@@ -69,9 +49,6 @@ protected:
 
     int StoredRank() const { return UserData::Instance()->IndexCurLeaderboard(); }
 
-    engine::Scene _scene;
-    engine::Node* _main = nullptr;
-    UIManager* _ui = nullptr;
     PopupLeaderboard* popup = nullptr;
 };
 
