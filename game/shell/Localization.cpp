@@ -1,6 +1,7 @@
 #include "game/shell/Localization.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,7 @@ std::optional<Localization::LanguageList> Localization::Parse(const nlohmann::js
     if (!doc.is_object() || !doc.contains("languageData") || !doc["languageData"].is_array())
         return fail("the table is not an object with a \"languageData\" array");
     LanguageList list;
+    std::unordered_set<int> ids;
     const nlohmann::json& entries = doc["languageData"];
     list.languageData.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -42,8 +44,11 @@ std::optional<Localization::LanguageList> Localization::Parse(const nlohmann::js
         if (!e.is_object())
             return fail(where + " is not an object");
         MultipleLang entry;
+        entry.textId = static_cast<int>(i);
         if (auto id = e.find("textId"); id != e.end() && id->is_number_integer())
             entry.textId = id->get<int>();
+        if (entry.textId < 0 || !ids.insert(entry.textId).second)
+            return fail(where + " has text id " + std::to_string(entry.textId) + ", negative or used before");
         if (auto key = e.find("key"); key != e.end() && key->is_string())
             entry.key = key->get<std::string>();
         auto strings = e.find("stringData");
@@ -88,10 +93,12 @@ void Localization::LoadTable(LanguageList table) {
     _loaded = true;
     _langArr = std::move(table);
     _ids.clear();
+    _positions.clear();
     for (size_t i = 0; i < _langArr.languageData.size(); ++i) {
-        const std::string& key = _langArr.languageData[i].key;
-        if (!key.empty())
-            _ids.emplace(key, static_cast<int>(i));
+        const MultipleLang& entry = _langArr.languageData[i];
+        _positions.emplace(entry.textId, i);
+        if (!entry.key.empty())
+            _ids.emplace(entry.key, entry.textId);
     }
 }
 
@@ -112,10 +119,10 @@ void Localization::Start() {
 
 std::string Localization::GetStr(int labelKind) {
     EnsureLoaded();
-    if (labelKind < 0 || labelKind >= static_cast<int>(_langArr.languageData.size()))
+    auto at = _positions.find(labelKind);
+    if (at == _positions.end())
         return {};
-    const std::vector<std::string>& strings =
-        _langArr.languageData[static_cast<size_t>(labelKind)].stringData;
+    const std::vector<std::string>& strings = _langArr.languageData[at->second].stringData;
     const size_t column = static_cast<size_t>(CurrentLanguage());
     if (column < strings.size())
         return strings[column];

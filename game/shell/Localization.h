@@ -1,6 +1,7 @@
 // Interface texts in five languages. The packaged text table
-// ("Localization/Localization") holds one entry per text id, in id order; an
-// entry has the text in every language, indexed by Configs::LANGUAGE_TYPE,
+// ("Localization/Localization") holds one entry per text id (ids need not be
+// consecutive or in order: ranges are kept for texts still to come); an entry
+// has the text in every language, indexed by Configs::LANGUAGE_TYPE,
 // and a stable key that layouts and code name it by. Labels (`Language`)
 // show the entry of the current language and refresh on "change_lang".
 //
@@ -26,7 +27,7 @@ public:
     static constexpr int LANGUAGE_COUNT = 5;
 
     struct MultipleLang {
-        int textId = 0;  // informative; lookup is by position
+        int textId = 0;  // what layouts and code name it by; its position in the table when not given
         std::string key;
         std::vector<std::string> stringData;  // one per language
         // Where code shows this text ("Main/UIManager/Toast/Text"), for texts no layout label carries.
@@ -36,20 +37,21 @@ public:
         std::vector<MultipleLang> languageData;
     };
 
-    // The table from its JSON form; nullopt (and *error) when it is not one.
+    // The table from its JSON form; nullopt (and *error) when it is not one, or when an id is
+    // negative or repeated (a repeated id would hide a text).
     static std::optional<LanguageList> Parse(const nlohmann::json& doc, std::string* error);
 
     const char* TypeName() const override { return "Localization"; }
     // Re-stores the current language and refreshes every label.
     void Start() override;
 
-    // The text of an id in the current language; empty beyond the table.
+    // The text of an id in the current language; empty for an id the table lacks.
     std::string GetStr(int labelKind);
     // The same by the entry's key; empty (logged once) for a key the table lacks.
     std::string GetStr(std::string_view key);
     // GetStr(key) with "{0}" replaced by `arg`.
     std::string Format(std::string_view key, const std::string& arg);
-    // Position of a key in the table, -1 when absent.
+    // Text id of a key, -1 when absent.
     int IdOf(std::string_view key);
 
     // The same through the scene's instance; empty when there is none (the game is closing).
@@ -76,6 +78,7 @@ private:
 
     bool _loaded = false;
     LanguageList _langArr;
-    std::unordered_map<std::string, int> _ids;
-    std::vector<std::string> _missingKeys;  // logged once each
+    std::unordered_map<std::string, int> _ids;   // key -> text id
+    std::unordered_map<int, size_t> _positions;  // text id -> position in the table
+    std::vector<std::string> _missingKeys;       // logged once each
 };

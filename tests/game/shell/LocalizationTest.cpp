@@ -218,11 +218,33 @@ TEST(LocalizationTable, ParsesTheDocumentedShapeAndRefusesOthers) {
 
     for (const char* bad :
          {R"([])", R"({})", R"({"languageData": {}})", R"({"languageData": [3]})",
-          R"({"languageData": [{"textId": 0}]})", R"({"languageData": [{"stringData": ["a", 2]}]})"}) {
+          R"({"languageData": [{"textId": 0}]})", R"({"languageData": [{"stringData": ["a", 2]}]})",
+          R"({"languageData": [{"textId": 4, "stringData": ["a"]}, {"textId": 4, "stringData": ["b"]}]})",
+          R"({"languageData": [{"textId": -4, "stringData": ["a"]}]})"}) {
         error.clear();
         EXPECT_FALSE(Localization::Parse(nlohmann::json::parse(bad), &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
+}
+
+// Ranges of ids are kept for texts still to come and lines are appended as they are written: a text is
+// found by its id and its key wherever it sits, and an id in a gap has no text.
+TEST_F(LocalizationTest, TextsAreFoundByIdAcrossAGapInTheIds) {
+    std::string error;
+    auto table = Localization::Parse(nlohmann::json::parse(R"({"languageData": [
+        {"textId": 0, "key": "first", "stringData": ["A0", "A1", "A2", "A3", "A4"]},
+        {"textId": 350, "key": "later", "stringData": ["C0", "C1", "C2", "C3", "C4"]},
+        {"textId": 1, "key": "second", "stringData": ["B0", "B1", "B2", "B3", "B4"]}]})"),
+                                     &error);
+    ASSERT_TRUE(table) << error;
+    Localization::Instance()->LoadTable(std::move(*table));
+    Localization::SetRunLanguage(3);
+    EXPECT_EQ(L10n().GetStr(350), "C3");
+    EXPECT_EQ(L10n().IdOf("later"), 350);
+    EXPECT_EQ(L10n().GetStr("later"), "C3");
+    EXPECT_EQ(L10n().GetStr(2), "") << "position 2 is not id 2";
+    EXPECT_EQ(L10n().GetStr(1), "B3");
+    Localization::SetRunLanguage(-1);
 }
 
 // The packaged table: complete in every language, one word for the
@@ -233,7 +255,7 @@ TEST_F(PackagedTable, EveryEntryHasAllFiveLanguagesAndTheTermsStayOne) {
     const auto& entries = Localization::Instance()->langArr().languageData;
     ASSERT_GT(entries.size(), static_cast<size_t>(ItemBtn::DAILY_ITEM_NOTICE))
         << "the baked table is missing";
-    EXPECT_EQ(entries[ItemBtn::DAILY_ITEM_NOTICE].key, "toast_daily_item")
+    EXPECT_EQ(Localization::Instance()->IdOf("toast_daily_item"), ItemBtn::DAILY_ITEM_NOTICE)
         << "text id 65 is the item button's toast";
 
     struct Terms {
@@ -248,7 +270,6 @@ TEST_F(PackagedTable, EveryEntryHasAllFiveLanguagesAndTheTermsStayOne) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
         SCOPED_TRACE(e.key);
-        EXPECT_EQ(e.textId, static_cast<int>(i)) << "ids are positions";
         EXPECT_FALSE(e.key.empty());
         EXPECT_TRUE(keys.insert(e.key).second) << "a key is used once";
         ASSERT_EQ(e.stringData.size(), static_cast<size_t>(Localization::LANGUAGE_COUNT));
