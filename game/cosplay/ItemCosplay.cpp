@@ -11,6 +11,7 @@
 #include "game/doll/GamePlay.h"
 #include "game/gallery/GallerySceneController.h"
 #include "game/gallery/GalleryUi.h"
+#include "game/shell/Localization.h"
 #include "game/shell/MainView.h"
 #include "game/shell/UIManager.h"
 #include "sdk/MediationManager.h"
@@ -92,7 +93,7 @@ void ItemCosplay::OnClickItem() {
             break;
         case CosplayCard::Tap::NotEnoughDiamond:
             if (UIManager* ui = UIManager::Instance())
-                ui->ShowToast("Not enough diamond");
+                ui->ShowToast(Localization::Str(GamePlay::NOT_ENOUGH_DIAMOND));
             break;
         case CosplayCard::Tap::UnlockedByDiamond:
             user->SetGem(gem);

@@ -5,6 +5,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/resources/Prefab.h"
 #include "engine/storage/Prefs.h"
+#include "game/ads/HouseAdTexts.h"
 #include "game/ads/LoadingAdsInter.h"
 #include "game/data/UserData.h"
 #include "game/progression/PopupTaskController.h"
@@ -17,6 +18,7 @@
 #include "sdk/MediationManager.h"
 #include "sdk/NB_Settings.h"
 #include "sdk/SDKManager.h"
+#include "sdk/services/HouseAdsLayer.h"
 
 // The engine's frame cap (vsync off) is the rate the game targets.
 static_assert(GameManager::TARGET_FRAME_RATE == static_cast<int>(engine::App::kTargetFps));
@@ -29,6 +31,10 @@ void GameManager::Bind(engine::PrefabBinder& binder) {
     binder.Bind(Parent(), "Transition", _transition);
     binder.Bind(Parent(), "LoadingAdsInter", loadingAdsInter);
     ConnectAds();
+    NimbrelSDK::HouseAdsLayer* houseAds = nullptr;
+    binder.BindOptional(Parent(), "Ads", houseAds);
+    if (houseAds)
+        HouseAdTexts::Connect(*houseAds);
     if (binder.Bind(Parent(), "LoadingUI", _loadingUI))
         WatchLoading(*_loadingUI);
 }

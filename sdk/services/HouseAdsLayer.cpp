@@ -19,6 +19,12 @@ std::string TwoDigits(int n) {
     return text;
 }
 
+std::string WithArg(std::string text, const std::string& arg) {
+    if (size_t at = text.find("{0}"); at != std::string::npos)
+        text.replace(at, 3, arg);
+    return text;
+}
+
 // Real seconds of the last frame (card timers run while the game is paused).
 float RealDelta(float deltaTime) {
     engine::App* app = engine::RunContext::Current().app;
@@ -47,6 +53,11 @@ void HouseAdsLayer::BindCard(engine::PrefabBinder& binder, const char* name, Car
     binder.BindOptional(parts.root, "Card/TxtLook", parts.look);
     if (!parts.look)
         binder.BindOptional(parts.root, "TxtLook", parts.look);
+    // The banner's "Play" sits on the strip; the interstitial's on its button.
+    binder.BindOptional(parts.root, "TxtPlay", parts.play);
+    if (!parts.play)
+        binder.BindOptional(parts.root, "BtnPlay/Label", parts.play);
+    binder.BindOptional(parts.root, "TxtTagline", parts.tagline);
     parts.root->SetActive(false);
 }
 
@@ -90,24 +101,54 @@ void HouseAdsLayer::Bind(engine::PrefabBinder& binder) {
     }
 }
 
-void HouseAdsLayer::Fill(CardParts& parts, const Card& card) {
+HouseAdsLayer::Texts HouseAdsLayer::CurrentTexts() const {
+    return _textSource ? _textSource() : Texts{};
+}
+
+void HouseAdsLayer::Fill(CardParts& parts, const Card& card, const Texts& texts) {
+    parts.card = card;
     if (parts.backdrop)
         parts.backdrop->SetSprite("Background/Scenery/Scenery" + TwoDigits(card.look));
     if (parts.portrait)
         parts.portrait->SetSprite("UI/Avatars/Avatar" + TwoDigits(card.look));
-    if (parts.look)
-        parts.look->SetText(card.lookName.empty() ? "New look!" : "The " + card.lookName + " look");
+    if (parts.look) {
+        const size_t at = static_cast<size_t>(card.look - 1);
+        const std::string& name =
+            card.look >= 1 && at < texts.lookNames.size() && !texts.lookNames[at].empty()
+                ? texts.lookNames[at]
+                : card.lookName;
+        parts.look->SetText(name.empty() ? texts.newLook : WithArg(texts.look, name));
+    }
     if (parts.sponsored)
-        parts.sponsored->SetText("Sponsored");
+        parts.sponsored->SetText(texts.sponsored);
     if (parts.product)
         parts.product->SetText(card.productName);
+    if (parts.play)
+        parts.play->SetText(&parts == &_inter ? texts.playNow : texts.play);
+    if (parts.tagline)
+        parts.tagline->SetText(texts.tagline);
+}
+
+void HouseAdsLayer::SetTextSource(std::function<Texts()> source) {
+    _textSource = std::move(source);
+}
+
+void HouseAdsLayer::RefreshTexts() {
+    const Texts texts = CurrentTexts();
+    for (CardParts* parts : {&_inter, &_reward, &_banner}) {
+        if (parts->root && parts->root->ActiveSelf())
+            Fill(*parts, parts->card, texts);
+    }
+    _rewardTextFresh = false;
+    if (IsRewardedOpen())
+        UpdateRewardedText();
 }
 
 void HouseAdsLayer::ShowInterstitial(const Card& card, double closeDelaySeconds,
                                      std::function<void()> onClick, std::function<void()> onClose) {
     if (!_inter.root)
         return;
-    Fill(_inter, card);
+    Fill(_inter, card, CurrentTexts());
     _interOnClick = std::move(onClick);
     _interOnClose = std::move(onClose);
     _interCloseIn_s = closeDelaySeconds;
@@ -133,13 +174,14 @@ void HouseAdsLayer::ShowRewarded(const Card& card, double seconds, std::function
                                  std::function<void()> onClose, std::function<void()> onClick) {
     if (!_reward.root)
         return;
-    Fill(_reward, card);
+    Fill(_reward, card, CurrentTexts());
     _rewardOnReward = std::move(onReward);
     _rewardOnClose = std::move(onClose);
     _rewardOnClick = std::move(onClick);
     _rewardedTotal = seconds;
     _rewardedLeft = seconds;
     _rewardPaid = false;
+    _rewardTextFresh = false;
     UpdateRewardedText();
     _reward.root->SetActive(true);
     _reward.root->SetAsLastSibling();
@@ -150,9 +192,16 @@ void HouseAdsLayer::UpdateRewardedText() {
     _rewardCount->SetText(_rewardPaid ? "" : std::to_string(count));
     _rewardRing->SetFillAmount(_rewardedTotal > 0 ? static_cast<float>(_rewardedLeft / _rewardedTotal)
                                                   : 0.0f);
-    _rewardText->SetText(_rewardPaid
-                             ? "Reward earned! Close to collect"
-                             : "Reward in " + std::to_string(count) + (count == 1 ? " second" : " seconds"));
+    // The words change only when the count does; the source is not asked every frame.
+    if (_rewardPaid != _rewardTextPaid || count != _rewardTextCount || !_rewardTextFresh) {
+        const Texts texts = CurrentTexts();
+        _rewardText->SetText(_rewardPaid  ? texts.rewardEarned
+                             : count == 1 ? texts.rewardInOne
+                                          : WithArg(texts.rewardIn, std::to_string(count)));
+        _rewardTextPaid = _rewardPaid;
+        _rewardTextCount = count;
+        _rewardTextFresh = true;
+    }
 }
 
 void HouseAdsLayer::CloseRewarded() {
@@ -179,7 +228,7 @@ void HouseAdsLayer::ShowBanner(BannerKind kind, const Card& card, bool expanded,
                                std::function<void()> onClick) {
     if (!_banner.root)
         return;
-    Fill(_banner, card);
+    Fill(_banner, card, CurrentTexts());
     if (_bannerPicture)
         _bannerPicture->SetSprite("Background/Scenery/Scenery" + TwoDigits(card.look));
     (kind == BannerKind::Mediation ? _mediationBanner : _collapsibleBanner) = true;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Node.h"
 
@@ -32,6 +33,21 @@ public:
         std::string productName;
     };
     enum class BannerKind { Mediation, Collapsible };
+    // The words on the cards. The service speaks English; a game hands the layer its own through
+    // SetTextSource. "{0}" stands for the look's name in `look` and for the seconds in `rewardIn`.
+    struct Texts {
+        std::string sponsored = "Sponsored";
+        std::string play = "Play";
+        std::string playNow = "Play now";
+        std::string tagline = "Dress up, battle and shine!";
+        std::string look = "The {0} look";
+        std::string newLook = "New look!";
+        std::string rewardIn = "Reward in {0} seconds";
+        std::string rewardInOne = "Reward in 1 second";
+        std::string rewardEarned = "Reward earned! Close to collect";
+        // Look k's name at k - 1; a missing or empty one keeps the name the card came with.
+        std::vector<std::string> lookNames;
+    };
 
     HouseAdsLayer();
     const char* TypeName() const override { return "HouseAdsLayer"; }
@@ -50,6 +66,11 @@ public:
     // Takes every card and banner down without notices (the service is going away).
     void CloseAll();
 
+    // Read whenever a card is filled, so a card speaks the language of the moment it is shown.
+    void SetTextSource(std::function<Texts()> source);
+    // Re-words the cards on screen (the banner stays up while the player changes the language).
+    void RefreshTexts();
+
     bool IsInterstitialOpen() const;
     bool IsRewardedOpen() const;
     double RewardedSecondsLeft() const { return _rewardedLeft; }
@@ -65,14 +86,19 @@ private:
         engine::Text* look = nullptr;
         engine::Text* sponsored = nullptr;
         engine::Text* product = nullptr;
+        engine::Text* play = nullptr;
+        engine::Text* tagline = nullptr;
+        Card card;
     };
     void BindCard(engine::PrefabBinder& binder, const char* name, CardParts& parts);
-    static void Fill(CardParts& parts, const Card& card);
+    Texts CurrentTexts() const;
+    void Fill(CardParts& parts, const Card& card, const Texts& texts);
     void CloseInterstitial();
     void CloseRewarded();
     void RefreshBanner();
     void UpdateRewardedText();
 
+    std::function<Texts()> _textSource;
     CardParts _inter;
     engine::Button* _interClose = nullptr;
     engine::Button* _interPlay = nullptr;
@@ -89,6 +115,10 @@ private:
     double _rewardedTotal = 0;
     double _rewardedLeft = 0;
     bool _rewardPaid = false;
+    // What the reward line says now, so it is re-worded only when the count or the language changes.
+    bool _rewardTextFresh = false;
+    bool _rewardTextPaid = false;
+    int _rewardTextCount = -1;
     std::function<void()> _rewardOnReward;
     std::function<void()> _rewardOnClose;
     std::function<void()> _rewardOnClick;

@@ -3,22 +3,85 @@
 // of the table laid out in every language in the box the game shows it in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/storage/Prefs.h"
 #include "engine/ui/Text.h"
 #include "game/data/UserData.h"
 #include "game/shell/Language.h"
 #include "game/shell/Localization.h"
 #include "game/shell/UIManager.h"
 #include "scenarios/ScenarioFixture.h"
+#include "sdk/MediationManager.h"
+#include "sdk/services/HouseAdsService.h"
+#include "sdk/services/Services.h"
 
 namespace {
 
 constexpr const char* kPicker = "Main/Popups/PopupSetting/Languages/Lang";
+
+// Plain labels whose words are not the interface's own, "*" for any one name:
+// the product's name, players' names, and rows a template's box stands for.
+const std::vector<std::string> kNotInterfaceTexts = {
+    "Main/Transition/Title",
+    "Main/LoadingUI/Logo",
+    "Main/Ads/*/TxtProduct",
+    "Main/GamePlay/*/PlayerHolder/TxtPlayerName",
+    "Main/GamePlay/*/BotHolder/TxtBotName",
+    "Main/Popups/PopupLeaderboard/Panel/Top/*/TxtName",
+    "Main/Popups/PopupLeaderboard/Panel/Rows/Content/*/TxtName",
+    // Task names, from the table in the box of the row template.
+    "Main/Popups/PopupTask/Panel/List/TaskHolder/*/TxtTaskName",
+};
+
+std::vector<std::string> Split(const std::string& path) {
+    std::vector<std::string> parts;
+    std::stringstream in(path);
+    for (std::string part; std::getline(in, part, '/');)
+        parts.push_back(part);
+    return parts;
+}
+
+bool Matches(const std::string& pattern, const std::string& path) {
+    const std::vector<std::string> want = Split(pattern), have = Split(path);
+    if (want.size() != have.size())
+        return false;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] != "*" && want[i] != have[i])
+            return false;
+    }
+    return true;
+}
+
+bool NotInterfaceText(const std::string& path) {
+    return std::any_of(kNotInterfaceTexts.begin(), kNotInterfaceTexts.end(),
+                       [&](const std::string& pattern) { return Matches(pattern, path); });
+}
+
+// Texts that carry another entry in their "{0}": the key, and the keys' common start of what goes in.
+const std::map<std::string, std::string> kComposed = {
+    {"ad_look", "ad_look_name_"},
+};
+
+// Two letters in a row: a word (a count, "x3" or "#12" is not one).
+bool HasWords(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (std::isalpha(static_cast<unsigned char>(text[i])) &&
+            std::isalpha(static_cast<unsigned char>(text[i + 1])))
+            return true;
+    }
+    return false;
+}
 
 class LanguageScenario : public ::testing::Test, protected scenario::GameScenario {
 protected:
@@ -29,6 +92,29 @@ protected:
         ASSERT_TRUE(game.Tap("Main/Home/BtnSetting")) << game.Error();
         game.Step(0.6);
         ASSERT_TRUE(game.Visible("Main/Popups/PopupSetting/Languages")) << game.Error();
+    }
+    // A run in `lang` whose house ads fill at once.
+    std::unique_ptr<engine::GameDriver> StartWithAds(int lang) {
+        GameBoot::ResetForTesting();
+        NimbrelSDK::Services::SetAds(
+            std::make_unique<NimbrelSDK::HouseAdsService>(NimbrelSDK::HouseAdsOptions::FromSettings(
+                nlohmann::json::object(), _dir.string(), NimbrelSDK::HouseAdsOptions::Mode::Fill, 1)));
+        engine::GameDriver::Options options;
+        options.scene = "Main";
+        options.dataDir = _dir.string();
+        options.lang = lang;
+        auto game = std::make_unique<engine::GameDriver>(options);
+        EXPECT_TRUE(game->Boot()) << game->Error();
+        game->Step(0.5);
+        return game;
+    }
+    // "The <name> look" for each of the looks, in the current language.
+    static std::set<std::string> LookTitles() {
+        std::set<std::string> titles;
+        for (int look = 1; look <= NimbrelSDK::HouseAdsService::LOOK_COUNT; ++look)
+            titles.insert(
+                Localization::StrWith("ad_look", Localization::Str("ad_look_name_" + std::to_string(look))));
+        return titles;
     }
     static std::string Picker(int id, const std::string& child = "") {
         return kPicker + std::to_string(id) + (child.empty() ? "" : "/" + child);
@@ -90,6 +176,45 @@ TEST_F(LanguageScenario, ARunStartedInALanguageLeavesTheStoredChoiceAlone) {
     }
 }
 
+TEST_F(LanguageScenario, HouseAdCardsSpeakTheLanguageAndTheBannerFollowsAChange) {
+    auto game = StartWithAds(3);
+    auto* ads = NimbrelSDK::MediationManager::Instance();
+    ASSERT_TRUE(ads);
+    ads->ShowRewarded(nullptr);
+    game->Step(0.1);
+    ASSERT_TRUE(game->Visible("Main/Ads/Rewarded"));
+    EXPECT_EQ(game->TextOf("Main/Ads/Rewarded/TxtSponsored"), "Реклама");
+    EXPECT_EQ(game->TextOf("Main/Ads/Rewarded/TxtReward"), "Награда через 5 сек.");
+    EXPECT_TRUE(LookTitles().count(game->TextOf("Main/Ads/Rewarded/Card/TxtLook")))
+        << game->TextOf("Main/Ads/Rewarded/Card/TxtLook");
+    game->Step(4.2);
+    EXPECT_EQ(game->TextOf("Main/Ads/Rewarded/TxtReward"), "Награда через 1 сек.");
+    game->Step(1.0);
+    EXPECT_EQ(game->TextOf("Main/Ads/Rewarded/TxtReward"), "Награда твоя! Закрой, чтобы забрать");
+    ASSERT_TRUE(game->Tap("Main/Ads/Rewarded/BtnClose")) << game->Error();
+    game->Step(0.2);
+
+    ads->ShowBanner(true);
+    game->Step(0.5);
+    ASSERT_TRUE(game->Visible("Main/Ads/Banner"));
+    EXPECT_EQ(game->TextOf("Main/Ads/Banner/TxtPlay"), "Играть");
+    // The banner stays up while the language changes under it.
+    Localization::Instance()->ChangeLanguage(1);
+    game->Step(0.1);
+    EXPECT_EQ(game->TextOf("Main/Ads/Banner/TxtSponsored"), "Được tài trợ");
+    EXPECT_EQ(game->TextOf("Main/Ads/Banner/TxtPlay"), "Chơi");
+    EXPECT_TRUE(LookTitles().count(game->TextOf("Main/Ads/Banner/TxtLook")))
+        << game->TextOf("Main/Ads/Banner/TxtLook");
+
+    engine::RunContext::Current().prefs->SetInt("ads_interval", 0);
+    ads->ShowInterstitials();
+    game->Step(0.1);
+    ASSERT_TRUE(game->Visible("Main/Ads/Interstitial"));
+    EXPECT_EQ(game->TextOf("Main/Ads/Interstitial/BtnPlay/Label"), "Chơi ngay");
+    EXPECT_EQ(game->TextOf("Main/Ads/Interstitial/TxtTagline"), Localization::Str("tagline"));
+    EXPECT_EQ(game->TextOf("Main/Ads/Interstitial/TxtProduct"), "Doll Atelier");
+}
+
 // Every text in every language, in the box each is shown in, at the pixel
 // scales of small and large phones: nothing wider or taller than its box, no
 // word cut in two. Layout labels carry their own id; texts code shows name
@@ -112,26 +237,38 @@ TEST_F(LanguageScenario, EveryTextFitsItsBoxInEveryLanguage) {
     };
     std::vector<Box> boxes;
     std::set<int> covered;
+    std::set<const engine::Text*> codeSet;  // labels whose words code takes from the table
+    for (size_t id = 0; id < entries.size(); ++id) {
+        for (const std::string& path : entries[id].box) {
+            auto* text = game->FindAs<engine::Text>(path);
+            EXPECT_TRUE(text) << entries[id].key << ": no text at " << path;
+            if (text) {
+                codeSet.insert(text);
+                boxes.push_back({text, static_cast<int>(id), "00:00:00"});
+            }
+        }
+    }
+    std::ostringstream plainEnglish;
     std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
         if (auto* label = dynamic_cast<Language*>(node)) {
             const int id = label->TextId();
             EXPECT_GE(id, 0) << node->Path() << " names '" << label->TextKey() << "', which the table lacks";
             if (id >= 0)
                 boxes.push_back({label, id, ""});
+        } else if (auto* text = dynamic_cast<engine::Text*>(node)) {
+            // A plain label with words in it would stay English in every language.
+            const std::string path = text->Path();
+            const std::string inMain = path.substr(std::min(path.find("Main/"), path.size()));
+            if (HasWords(text->GetText()) && !codeSet.count(text) && !NotInterfaceText(inMain))
+                plainEnglish << path << " '" << text->GetText() << "'\n";
         }
         for (size_t i = 0; i < node->ChildCount(); ++i)
             walk(node->Child(i));
     };
     walk(game->Find("Main"));
+    EXPECT_EQ(plainEnglish.str(), "") << "plain labels with words: make them Language labels, or name the "
+                                         "table's entries that code puts there in their \"box\" lists";
     ASSERT_GT(boxes.size(), 50u);
-    for (size_t id = 0; id < entries.size(); ++id) {
-        for (const std::string& path : entries[id].box) {
-            auto* text = game->FindAs<engine::Text>(path);
-            EXPECT_TRUE(text) << entries[id].key << ": no text at " << path;
-            if (text)
-                boxes.push_back({text, static_cast<int>(id), "00:00:00"});
-        }
-    }
     std::ostringstream overflows;
     for (const Box& box : boxes) {
         covered.insert(box.id);
@@ -140,16 +277,31 @@ TEST_F(LanguageScenario, EveryTextFitsItsBoxInEveryLanguage) {
         if (auto* label = dynamic_cast<Language*>(box.text); label && arg.empty())
             arg = "100";
         for (int lang = 0; lang < Localization::LANGUAGE_COUNT; ++lang) {
-            std::string s = entries[static_cast<size_t>(box.id)].stringData[static_cast<size_t>(lang)];
-            if (size_t at = s.find("{0}"); at != std::string::npos)
-                s.replace(at, 3, arg);
-            box.text->SetText(s);
-            for (float ppu : {0.5f, 0.75f, 1.0f}) {
-                const engine::Text::Fit fit = box.text->Measure(ppu);
-                if (fit.Overflows()) {
-                    overflows << box.text->Path() << " [" << lang << "] '" << s << "' at " << ppu << ": "
-                              << fit.widthPx << "x" << fit.heightPx << " in " << fit.boxWidthPx << "x"
-                              << fit.boxHeightPx << (fit.cutWord ? ", a word cut" : "") << "\n";
+            const std::string& entry =
+                entries[static_cast<size_t>(box.id)].stringData[static_cast<size_t>(lang)];
+            // A text made of others is tried with each of them, in the same language.
+            std::vector<std::string> args{arg};
+            if (auto part = kComposed.find(entries[static_cast<size_t>(box.id)].key);
+                part != kComposed.end()) {
+                args.clear();
+                for (const auto& other : entries) {
+                    if (other.key.rfind(part->second, 0) == 0)
+                        args.push_back(other.stringData[static_cast<size_t>(lang)]);
+                }
+                EXPECT_FALSE(args.empty()) << part->first << " is made of no entries";
+            }
+            for (const std::string& value : args) {
+                std::string s = entry;
+                if (size_t at = s.find("{0}"); at != std::string::npos)
+                    s.replace(at, 3, value);
+                box.text->SetText(s);
+                for (float ppu : {0.5f, 0.75f, 1.0f}) {
+                    const engine::Text::Fit fit = box.text->Measure(ppu);
+                    if (fit.Overflows()) {
+                        overflows << box.text->Path() << " [" << lang << "] '" << s << "' at " << ppu << ": "
+                                  << fit.widthPx << "x" << fit.heightPx << " in " << fit.boxWidthPx << "x"
+                                  << fit.boxHeightPx << (fit.cutWord ? ", a word cut" : "") << "\n";
+                    }
                 }
             }
         }
