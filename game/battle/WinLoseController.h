@@ -12,25 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/tween/Tween.h"
-#include "game/battle/BattleReward.h"
-#include "game/battle/BattleRules.h"
+#include "game/battle/ResultPayout.h"
 #include "game/data/Singleton.h"
 
 namespace engine {
-class Button;
 class ParticleEmitter;
-class Text;
 }  // namespace engine
 class DollController;
 
 class WinLoseController : public Singleton<WinLoseController> {
 public:
-    static constexpr float FIRST_SWING_SECONDS = 0.5f;
-    static constexpr float SWING_SECONDS = 1.0f;
-    static constexpr float CLOSING_DELAY = 0.5f;
-    static constexpr float TRANSITION_SECONDS = 2.0f;
-
     const char* TypeName() const override { return "WinLoseController"; }
 
     void Show(bool isShow) { SetActive(isShow); }
@@ -39,38 +30,23 @@ public:
     void OnClickNothank();
     void OnShowPopupRating();
 
-    const BattleReward& Reward() const { return _reward; }
-    engine::Node* Indicator() const { return _indicator; }
+    const BattleReward& Reward() const { return _payout.Reward(); }
+    engine::Node* Indicator() const { return _payout.Indicator(); }
     // A coin shower or the closing is under way.
-    bool IsPaying() const { return _paying; }
+    bool IsPaying() const { return _payout.IsPaying(); }
 
     void Bind(engine::PrefabBinder& binder) override;
     void Start() override;
     void Update(float deltaTime) override;
 
 private:
-    void StartSwing();
-    void Swing(float to, float seconds);
-    void StopSwing();
-    void ShowGem();
-    void Pay(int amount, engine::Node* fromButton);
     void Closing();
 
     engine::Node* _winBar = nullptr;
     engine::Node* _loseBar = nullptr;
-    engine::Node* _indicator = nullptr;
-    engine::Text* _txtBtnGem = nullptr;
     DollController* _dollController = nullptr;
-    engine::Button* btnNoThank = nullptr;
-    engine::Button* btnWatchAds = nullptr;
-    engine::Text* txtGem = nullptr;
     engine::ParticleEmitter* ptcConfetti = nullptr;
 
-    BattleReward _reward;
-    engine::Tween _swing;
-    float _maxPosX = BattleRules::MAX_POS_X;
-    bool _isMoveRight = true;
-    bool _paying = false;
+    ResultPayout _payout;
     int _scoreWin = 0;
-    bool _subscribed = false;
 };
