@@ -39,16 +39,20 @@ bool BatchingDevice::Visible(const Rect& b) const {
 }
 
 BatchingDevice::Run& BatchingDevice::RunFor(Texture* texture, const Rect& bounds) {
+    // The draw may move back to any run that nothing drawn since touches; the oldest of its texture
+    // leaves the newer runs free for what must lie over it (a slot, its picture, its badge: one run each).
     const size_t oldest = _pending > static_cast<size_t>(kLookBack) ? _pending - kLookBack : 0;
+    Run* join = nullptr;
     for (size_t i = _pending; i-- > oldest;) {
         Run& run = _runs[i];
         if (run.texture == texture)
-            return run;
-        // A draw of another texture under this one must stay under it.
+            join = &run;
         if (std::any_of(run.covered.begin(), run.covered.end(),
                         [&](const Rect& r) { return Touch(r, bounds); }))
             break;
     }
+    if (join)
+        return *join;
     if (_pending == _runs.size())
         _runs.emplace_back();
     Run& run = _runs[_pending++];

@@ -1,8 +1,8 @@
 // A pass-through render device that sends fewer, larger draws. Every draw
 // blends the same way, so draws on one texture (or all flat colour) go out as
 // one indexed triangle list when nothing drawn between them overlaps them: a
-// draw joins the newest earlier run of its texture when no run after that one
-// touches its rectangle, so the picture is the one the calls in order paint.
+// draw joins the oldest earlier run of its texture that no run after it
+// touches, so the picture is the one the calls in order paint.
 // A run of one quad goes through as the quad it was. Draws wholly outside the
 // clip or the output paint nothing and are dropped. Clips, targets, clears,
 // read-backs and texture changes first submit what is pending.

@@ -54,13 +54,17 @@ PixelBuffer Checker(int size) {
 // The draw sequence the tests submit: 'a' and 'b' quads on two textures that
 // overlap their neighbours, 'A' and 'B' quads in cells of their own that
 // overlap nothing, 'f' a flat rectangle, 't' a triangle on texture a, '[' and
-// ']' a clip, 'x' a quad outside that clip, 'o' a quad outside the output.
+// ']' a clip, 'x' a quad outside that clip, 'o' a quad outside the output;
+// 's' starts a list cell of its own with a slot on a, 'p' puts a picture on b
+// in that cell over the slot and 'g' a badge on a over the picture.
 void Submit(RenderDevice& device, Texture* a, Texture* b, const std::string& sequence) {
     const Vertex triangle[3] = {{{30, 30}, {1, 1, 1, 0.8f}, {0, 0}},
                                 {{60, 34}, {1, 0.5f, 1, 0.8f}, {1, 0}},
                                 {{34, 62}, {0.5f, 1, 1, 0.8f}, {0, 1}}};
     const int indices[3] = {0, 1, 2};
     int step = 0;
+    Rect slot{};
+    int slots = 0;
     for (char c : sequence) {
         const float x = static_cast<float>(4 + 7 * step), y = static_cast<float>(3 + 5 * step);
         const Rect cell{static_cast<float>(100 + 48 * (step % 6)), static_cast<float>(100 + 48 * (step / 6)),
@@ -97,6 +101,16 @@ void Submit(RenderDevice& device, Texture* a, Texture* b, const std::string& seq
             case 'o':
                 device.DrawQuad(a, RectI{0, 0, 16, 16}, Rect{500, 500, 10, 10}, tint);
                 break;
+            case 's':
+                slot = Rect{static_cast<float>(100 + 48 * slots++), 20, 40, 40};
+                device.DrawQuad(a, RectI{0, 0, 16, 16}, slot, tint);
+                break;
+            case 'p':
+                device.DrawQuad(b, RectI{8, 8, 8, 8}, Rect{slot.x + 8, slot.y + 8, 24, 24}, tint);
+                break;
+            case 'g':
+                device.DrawQuad(a, RectI{8, 0, 8, 8}, Rect{slot.x + 24, slot.y + 4, 12, 12}, tint);
+                break;
         }
         ++step;
     }
@@ -111,20 +125,22 @@ TEST(BatchingDevice, MergesDrawsOfOneTextureUnlessAnotherLiesBetween) {
         std::vector<Seen> expected;
     };
     const Case cases[] = {
-        {"a", {quadA}},                                       // a lone quad stays a quad
-        {"aaa", {geo("a", 18)}},                              // a run becomes one triangle list
-        {"aba", {quadA, quadB, quadA}},                       // b lies over the first a: order kept
-        {"ABA", {geo("a", 12), quadB}},                       // nothing between overlaps: one call
-        {"ABAB", {geo("a", 12), geo("b", 12)}},               //
-        {"abA", {geo("a", 12), quadB}},                       // A looks past a b it does not touch
-        {"abAa", {geo("a", 12), quadB, quadA}},               // the last a lies under b
-        {"fff", {geo("", 18)}},                               // flat rectangles merge too
-        {"at", {geo("a", 9)}},                                // a quad joins a triangle list
-        {"ta", {geo("a", 9)}},                                //
-        {"a[a]a", {quadA, push, quadA, pop, quadA}},          // clips end a run
-        {"aa[aa]", {geo("a", 12), push, geo("a", 12), pop}},  //
-        {"[x]x", {push, pop, quadA}},                         // outside the clip: dropped
-        {"aoa", {geo("a", 12)}},                              // outside the output: dropped
+        {"a", {quadA}},                                             // a lone quad stays a quad
+        {"aaa", {geo("a", 18)}},                                    // a run becomes one triangle list
+        {"aba", {quadA, quadB, quadA}},                             // b lies over the first a: order kept
+        {"ABA", {geo("a", 12), quadB}},                             // nothing between overlaps: one call
+        {"ABAB", {geo("a", 12), geo("b", 12)}},                     //
+        {"abA", {geo("a", 12), quadB}},                             // A looks past a b it does not touch
+        {"abAa", {geo("a", 12), quadB, quadA}},                     // the last a lies under b
+        {"fff", {geo("", 18)}},                                     // flat rectangles merge too
+        {"at", {geo("a", 9)}},                                      // a quad joins a triangle list
+        {"ta", {geo("a", 9)}},                                      //
+        {"a[a]a", {quadA, push, quadA, pop, quadA}},                // clips end a run
+        {"aa[aa]", {geo("a", 12), push, geo("a", 12), pop}},        //
+        {"[x]x", {push, pop, quadA}},                               // outside the clip: dropped
+        {"aoa", {geo("a", 12)}},                                    // outside the output: dropped
+        {"spgspgspg", {geo("a", 18), geo("b", 18), geo("a", 18)}},  // slots, pictures, badges
+        {"spsp", {geo("a", 12), geo("b", 12)}},                     //
         {"", {}},
     };
     for (const Case& c : cases) {
@@ -173,8 +189,8 @@ TEST(BatchingDevice, DrawsTheSamePixelsAsTheSeparateCalls) {
     ASSERT_TRUE(surface);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     ASSERT_TRUE(renderer);
-    const char* sequences[] = {"aaaa",      "ffaaff", "aabaat",  "a[aaa]aa",
-                               "taaf[ftt]", "abAaB",  "ABABfAB", "[aAx]bBao"};
+    const char* sequences[] = {"aaaa",  "ffaaff",  "aabaat",    "a[aaa]aa",  "taaf[ftt]",
+                               "abAaB", "ABABfAB", "[aAx]bBao", "spgspgspg", "spgsspg"};
     for (const char* sequence : sequences) {
         PixelBuffer pictures[2];
         for (int batched = 0; batched < 2; ++batched) {
