@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/Prefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/data/UserData.h"
 #include "game/shell/Language.h"
@@ -213,6 +215,43 @@ TEST_F(LanguageScenario, HouseAdCardsSpeakTheLanguageAndTheBannerFollowsAChange)
     EXPECT_EQ(game->TextOf("Main/Ads/Interstitial/BtnPlay/Label"), "Chơi ngay");
     EXPECT_EQ(game->TextOf("Main/Ads/Interstitial/TxtTagline"), Localization::Str("tagline"));
     EXPECT_EQ(game->TextOf("Main/Ads/Interstitial/TxtProduct"), "Doll Atelier");
+}
+
+// A button's label shrinks inside its own box, so a box that runs under the
+// button's icon lets a long language write over the icon.
+TEST_F(LanguageScenario, AButtonsLabelKeepsClearOfItsIcon) {
+    auto game = StartWithAds(0);
+    UIManager::Instance()->ShowPopupFreeDiamondReceived(300);
+    std::ostringstream crowded;
+    size_t checked = 0;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
+        if (dynamic_cast<engine::Button*>(node)) {
+            for (size_t i = 0; i < node->ChildCount(); ++i) {
+                auto* label = dynamic_cast<Language*>(node->Child(i));
+                if (!label)
+                    continue;
+                const engine::Rect box = label->WorldRect();
+                for (size_t j = 0; j < node->ChildCount(); ++j) {
+                    auto* icon = dynamic_cast<engine::Image*>(node->Child(j));
+                    if (!icon)
+                        continue;
+                    ++checked;
+                    const engine::Rect art = icon->WorldRect();
+                    const engine::Rect both = engine::Rect::Intersect(box, art);
+                    // An image under the whole label is its backdrop, not an icon beside it.
+                    const bool backdrop = art.x <= box.x && art.y <= box.y &&
+                                          art.x + art.w >= box.x + box.w && art.y + art.h >= box.y + box.h;
+                    if (both.w > 0 && both.h > 0 && !backdrop)
+                        crowded << label->Path() << " runs under " << icon->Name() << "\n";
+                }
+            }
+        }
+        for (size_t i = 0; i < node->ChildCount(); ++i)
+            walk(node->Child(i));
+    };
+    walk(game->Find("Main"));
+    EXPECT_GT(checked, 20u);
+    EXPECT_EQ(crowded.str(), "");
 }
 
 // Every text in every language, in the box each is shown in, at the pixel
