@@ -4,6 +4,7 @@
 
 #include "RawServer.h"
 #include "SdkTestSupport.h"
+#include "TlsRawServer.h"
 #include "sdk/services/HttpClient.h"
 
 using namespace NimbrelSDK;
@@ -181,6 +182,66 @@ TEST_F(HttpClientTest, HostileResponseHeadsEndTheFetch) {
     HttpResponse response = HttpClient::Send(request);
     EXPECT_TRUE(response.Succeeded()) << response.errorText;
     EXPECT_EQ(response.body, "ok");
+}
+
+// The same hostile heads over TLS, where the library reads through OpenSSL
+// rather than through a stream the client counts.
+TEST_F(HttpClientTest, HostileResponseHeadsOverTlsEndTheFetch) {
+    struct Case {
+        const char* name;
+        sdktest::RawServer::Handler handler;
+        HttpResponse::Error error;
+        const char* text;  // in the error text; none for the response that is taken
+    };
+    const Case cases[] = {
+        // 256 MiB unless the head limit ends it.
+        {"endless header line",
+         [](int fd) {
+             sdktest::RawServer::Send(fd, "HTTP/1.1 200 OK\r\nX-Big: ");
+             const std::string chunk(64 * 1024, 'a');
+             for (int i = 0; i < 4096 && sdktest::RawServer::Send(fd, chunk); ++i) {
+             }
+         },
+         HttpResponse::Error::TooLarge, "headers larger than"},
+        {"trickled header",
+         [](int fd) {
+             sdktest::RawServer::Send(fd, "HTTP/1.1 200 OK\r\nX-Slow: ");
+             for (int i = 0; i < 2000 && !sdktest::RawServer::PeerActive(fd, 10); ++i)
+                 sdktest::RawServer::Send(fd, "a");
+         },
+         HttpResponse::Error::Timeout, "took too long"},
+        // A head just under both limits, its records counted along with the handshake's.
+        {"whole response",
+         [](int fd) {
+             std::string head = "HTTP/1.1 200 OK\r\n";
+             for (int i = 0; i < 99; ++i)
+                 head += "X-H" + std::to_string(i) + ": " + std::string(500, 'v') + "\r\n";
+             sdktest::RawServer::Send(fd, head + "Content-Length: 2\r\n\r\nok");
+         },
+         HttpResponse::Error::None, nullptr},
+    };
+    for (const Case& c : cases) {
+        sdktest::TlsRawServer server(c.handler);
+        ASSERT_TRUE(server.Ok()) << c.name;
+        HttpRequest request;
+        request.url = server.Url("/");
+        request.readTimeoutSeconds = 5;
+        request.totalTimeoutSeconds = c.error == HttpResponse::Error::Timeout ? 0.3 : 20;
+        const std::string trusted = server.CertFile();
+        HttpResponse response = HttpClient::Send(request, nullptr, [&](httplib::ClientImpl* client) {
+            if (client)
+                client->set_ca_cert_path(trusted.c_str());
+        });
+        EXPECT_EQ(response.error, c.error) << c.name << ": " << response.errorText;
+        if (c.text) {
+            EXPECT_NE(response.errorText.find(c.text), std::string::npos)
+                << c.name << ": " << response.errorText;
+            EXPECT_FALSE(response.Succeeded()) << c.name;
+        } else {
+            EXPECT_TRUE(response.Succeeded()) << c.name << ": " << response.errorText;
+            EXPECT_EQ(response.body, "ok") << c.name;
+        }
+    }
 }
 
 }  // namespace
