@@ -217,9 +217,10 @@ TEST_F(LanguageScenario, HouseAdCardsSpeakTheLanguageAndTheBannerFollowsAChange)
     EXPECT_EQ(game->TextOf("Main/Ads/Interstitial/TxtProduct"), "Doll Atelier");
 }
 
-// A button's label shrinks inside its own box, so a box that runs under the
-// button's icon lets a long language write over the icon.
-TEST_F(LanguageScenario, AButtonsLabelKeepsClearOfItsIcon) {
+// A label shrinks inside its own box, so a box that runs under its button's
+// icon or past the side of the screen lets a long language write over the
+// icon or off the screen.
+TEST_F(LanguageScenario, LabelBoxesKeepClearOfTheirButtonsIconAndInsideTheScreen) {
     auto game = StartWithAds(0);
     UIManager::Instance()->ShowPopupFreeDiamondReceived(300);
     std::ostringstream crowded;
@@ -252,6 +253,22 @@ TEST_F(LanguageScenario, AButtonsLabelKeepsClearOfItsIcon) {
     walk(game->Find("Main"));
     EXPECT_GT(checked, 20u);
     EXPECT_EQ(crowded.str(), "");
+
+    // The canvas is centred on the origin; only the sides matter (lists scroll up and down).
+    const float half = game->Find("Main")->WorldRect().w / 2;
+    ASSERT_GT(half, 0.0f);
+    std::ostringstream offScreen;
+    std::function<void(engine::Node*)> sides = [&](engine::Node* node) {
+        if (auto* text = dynamic_cast<engine::Text*>(node)) {
+            const engine::Rect box = text->WorldRect();
+            if (box.x < -half - 1 || box.x + box.w > half + 1)
+                offScreen << text->Path() << " spans " << box.x << ".." << box.x + box.w << "\n";
+        }
+        for (size_t i = 0; i < node->ChildCount(); ++i)
+            sides(node->Child(i));
+    };
+    sides(game->Find("Main"));
+    EXPECT_EQ(offScreen.str(), "");
 }
 
 // Every text in every language, in the box each is shown in, at the pixel
