@@ -144,6 +144,36 @@ void DesktopPlatform::Vibrate(int milliseconds) {
     LOG_INFO(kTag, "vibrate %d ms", milliseconds);
 }
 
+namespace {
+
+// SDL's clipboard needs a real video driver; the dummy one of headless runs has none.
+bool DesktopClipboardReachable() {
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+}  // namespace
+
+std::string DesktopPlatform::ClipboardText() const {
+    if (!DesktopClipboardReachable())
+        return _runClipboard.substr(0, kMaxClipboardBytes);
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? std::string(text, strnlen(text, kMaxClipboardBytes)) : std::string();
+    SDL_free(text);
+    return out;
+}
+
+bool DesktopPlatform::SetClipboardText(const std::string& text) {
+    if (!DesktopClipboardReachable()) {
+        _runClipboard = text;
+        return true;
+    }
+    if (SDL_SetClipboardText(text.c_str()) == 0)
+        return true;
+    LOG_ERROR(kTag, "cannot put text on the clipboard: %s", SDL_GetError());
+    return false;
+}
+
 std::string DesktopPlatform::SanitizeFileName(const std::string& name, const std::string& fallback) {
     std::string out;
     out.reserve(name.size());

@@ -1,6 +1,8 @@
 // The platform on a desktop computer. Names and folders come from the game's
 // settings; the network counts as reachable unless the settings or the
-// environment (DOLL_OFFLINE=1) say offline; vibration is only logged; photos
+// environment (DOLL_OFFLINE=1) say offline; vibration is only logged; the
+// clipboard is the desktop's, or the run's own where there is no display
+// (headless, SDL's dummy driver); photos
 // go to $XDG_PICTURES_DIR/<album>/ (else ~/Pictures/<album>/), or for a run
 // into the folder given as albumFolder.
 #pragma once
@@ -38,6 +40,8 @@ public:
     ScreenSize GetScreenSize() const override;
     bool OpenURL(const std::string& url) override;
     void Vibrate(int milliseconds) override;
+    std::string ClipboardText() const override;
+    bool SetClipboardText(const std::string& text) override;
     std::optional<std::string> SavePhoto(const std::vector<uint8_t>& pngBytes, const std::string& fileName,
                                          const std::string& albumName) override;
 
@@ -53,6 +57,7 @@ public:
 private:
     DesktopPlatformSettings _settings;
     UrlOpener _opener;
+    std::string _runClipboard;  // where no desktop clipboard is reachable
 };
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 // A platform for tests: every fact is a public field the test sets, and every
-// request (URLs, vibrations, photos) is recorded instead of reaching a device.
+// request (URLs, vibrations, photos, the clipboard) is recorded instead of reaching a device.
 #pragma once
 
 #include <string>
@@ -33,6 +33,13 @@ public:
         return openUrlSucceeds;
     }
     void Vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
+    std::string ClipboardText() const override { return clipboard.substr(0, kMaxClipboardBytes); }
+    bool SetClipboardText(const std::string& text) override {
+        if (!clipboardWorks)
+            return false;
+        clipboard = text;
+        return true;
+    }
     std::optional<std::string> SavePhoto(const std::vector<uint8_t>& pngBytes, const std::string& fileName,
                                          const std::string& albumName) override {
         photos.push_back({pngBytes, fileName, albumName});
@@ -49,6 +56,8 @@ public:
     ScreenSize screenSize{1080, 1920};
     bool openUrlSucceeds = true;
     bool savePhotoSucceeds = true;
+    bool clipboardWorks = true;
+    std::string clipboard;
 
     std::vector<std::string> openedUrls;
     std::vector<int> vibrations;  // milliseconds, in call order

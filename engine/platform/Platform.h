@@ -1,10 +1,11 @@
 // Facts about the device and the few things the game asks of it: where data
 // lives, what the app is called, whether the network is there, the screen,
-// opening a link, vibrating, and saving a photo into the album. The game gets
+// opening a link, vibrating, the clipboard, and saving a photo into the album. The game gets
 // one through the run context (RunContext::Current().platform): the desktop
 // implementation when it runs on a computer, FakePlatform in tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ struct ScreenSize {
     int width = 0;   // pixels
     int height = 0;  // pixels
 };
+
+// More than any text the game reads back from the clipboard; a pasted page is cut here.
+constexpr size_t kMaxClipboardBytes = 4096;
 
 class Platform {
 public:
@@ -36,6 +40,10 @@ public:
     // Hands a link to the system (browser, store). False when refused or it failed (logged).
     virtual bool OpenURL(const std::string& url) = 0;
     virtual void Vibrate(int milliseconds) = 0;
+    // The clipboard's text, cut to kMaxClipboardBytes; empty when it holds none.
+    virtual std::string ClipboardText() const = 0;
+    // Puts text on the clipboard. False when the system refused it (logged).
+    virtual bool SetClipboardText(const std::string& text) = 0;
     // Writes PNG bytes into the photo album `albumName` as `fileName`. Returns
     // where it was saved (the name may gain a number so no photo is replaced),
     // or nullopt on failure (logged).

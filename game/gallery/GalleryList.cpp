@@ -22,6 +22,24 @@ void GalleryList::ScrollToTop() {
     _dirty = true;
 }
 
+void GalleryList::ScrollToCard(int index) {
+    engine::Node* track = Content();
+    if (!track || index < 0 || index >= _cardCount)
+        return;
+    const int rows = RowCount();
+    const float height = padding * 2 + rows * cardSize.y + (rows - 1) * spacing;
+    const float view = LocalRect().h;
+    const float rowTop = padding + (index / columns) * Pitch();
+    float& scrolled = track->Rect().anchoredPosition.y;
+    if (rowTop < scrolled)
+        scrolled = rowTop - padding;
+    else if (rowTop + cardSize.y > scrolled + view)
+        scrolled = rowTop + cardSize.y + padding - view;
+    scrolled = std::clamp(scrolled, 0.0f, std::max(0.0f, height - view));
+    StopMovement();
+    _dirty = true;
+}
+
 void GalleryList::Layout() {
     // The track first gets its height, so the scroll view clamps against every row.
     Refresh();

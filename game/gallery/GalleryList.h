@@ -41,6 +41,8 @@ public:
     int BuiltCards() const { return _cards.Built(); }
     // The top of the grid shows.
     void ScrollToTop();
+    // Scrolls as little as it takes for the card of index to show whole.
+    void ScrollToCard(int index);
     // Places the cards for the current scroll offset now (the draw does it every frame).
     void Refresh();
 

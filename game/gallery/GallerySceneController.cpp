@@ -11,6 +11,7 @@
 #include "game/shell/Home.h"
 #include "game/shell/MainView.h"
 #include "game/shell/Transition.h"
+#include "game/shell/UIManager.h"
 #include "sdk/SDKManager.h"
 
 void GallerySceneController::Bind(engine::PrefabBinder& binder) {
@@ -21,6 +22,8 @@ void GallerySceneController::Bind(engine::PrefabBinder& binder) {
         button->AddListener([this] { OnClickClose(); });
     if (binder.Bind(this, "BtnNew", button))
         button->AddListener([this] { OnClickCreateNewAvatar(); });
+    if (binder.Bind(this, "BtnImport", button))
+        button->AddListener([this] { OnClickImport(); });
     if (_contentHolder)
         _contentHolder->bindCard = [this](engine::Node* card, int index) { BindCard(card, index); };
 }
@@ -94,6 +97,13 @@ void GallerySceneController::OnClickCreateNewAvatar() {
             view->ShowDressUp();
         GalleryUi::LoadCollapsibleBanner();
     });
+}
+
+void GallerySceneController::OnClickImport() {
+    GalleryUi::ButtonSound();
+    NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_import_gallery");
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowPopupLookCode();
 }
 
 void GallerySceneController::RunTransition(std::function<void()> show) {

@@ -1,11 +1,11 @@
 // The gallery screen: every saved avatar as a card in a scrolling grid (only
 // the cards in view exist), a layer shown while nothing is saved, a button to
-// start a new look and the way back home. A card opens the avatar's popup,
+// start a new look, one to read a friend's look code and the way back home. A card opens the avatar's popup,
 // which renames, photographs again, edits or deletes it.
 //
 // Prefab (Gallery/Gallery): "Items" (GalleryList; its CardTemplate is an
 // ItemGalleryController), "Empty" (the empty-gallery layer), "BtnBack",
-// "BtnNew".
+// "BtnNew", "BtnImport".
 #pragma once
 
 #include <functional>
@@ -29,6 +29,8 @@ public:
     void RefreshItem(int index);
     void OnClickClose();
     void OnClickCreateNewAvatar();
+    // Opens the look-code field.
+    void OnClickImport();
 
     // The transition cover, then `show` while it hides the screen (at once without a cover).
     static void RunTransition(std::function<void()> show);

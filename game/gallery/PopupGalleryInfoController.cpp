@@ -1,6 +1,8 @@
 #include "game/gallery/PopupGalleryInfoController.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RunContext.h"
+#include "engine/platform/Platform.h"
 #include "engine/resources/Prefab.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -13,8 +15,12 @@
 #include "game/doll/GamePlay.h"
 #include "game/gallery/GallerySceneController.h"
 #include "game/gallery/GalleryUi.h"
+#include "game/gallery/LookImport.h"
+#include "game/gallery/PopupLookCode.h"
 #include "game/shell/Home.h"
+#include "game/shell/Localization.h"
 #include "game/shell/MainView.h"
+#include "game/shell/UIManager.h"
 #include "sdk/SDKManager.h"
 
 namespace {
@@ -41,7 +47,8 @@ void PopupGalleryInfoController::Bind(engine::PrefabBinder& binder) {
     };
     const Entry buttons[] = {{"Panel/BtnPhoto", &PopupGalleryInfoController::OnClickCapture},
                              {"Panel/BtnEdit", &PopupGalleryInfoController::OnClickEdit},
-                             {"Panel/BtnDelete", &PopupGalleryInfoController::OnClickDelete}};
+                             {"Panel/BtnDelete", &PopupGalleryInfoController::OnClickDelete},
+                             {"Panel/BtnShare", &PopupGalleryInfoController::OnClickShare}};
     for (const Entry& entry : buttons) {
         engine::Button* button = nullptr;
         if (binder.Bind(this, entry.path, button))
@@ -148,4 +155,15 @@ void PopupGalleryInfoController::OnClickDelete() {
     user->galleryData.RemoveDoll(index);
     if (Home* home = Home::Exists() ? Home::Instance() : nullptr)
         home->HandleRemoveItemGallery(index);
+}
+
+void PopupGalleryInfoController::OnClickShare() {
+    if (!_dollData)
+        return;
+    GalleryUi::ButtonSound();
+    NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_share_gallery");
+    engine::Platform* platform = engine::RunContext::Current().platform;
+    const bool copied = platform && platform->SetClipboardText(LookImport::ShareCode(_dollData->DollData));
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowToast(Localization::Str(copied ? PopupLookCode::COPIED : PopupLookCode::COPY_FAILED));
 }

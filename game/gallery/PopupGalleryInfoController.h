@@ -1,11 +1,13 @@
 // One saved avatar, large: its doll with the avatar's filter, its name to
 // edit, and the ways on: photograph again (a new avatar from this outfit),
-// edit (dress it again; saving replaces this avatar and keeps its name) and
-// delete (at once; the cards after it move up).
+// edit (dress it again; saving replaces this avatar and keeps its name),
+// delete (at once; the cards after it move up) and share (its look code onto
+// the clipboard).
 //
 // Template (Popups/PopupGalleryInfo): the popup frame, "Panel/Picture/Doll"
 // (DollController), "Panel/Picture/Filter" (Image), "InputName" (InputField),
-// "BtnPhoto", "BtnEdit", "BtnDelete" (Buttons under Panel).
+// "BtnPhoto", "BtnEdit", "BtnDelete", "BtnShare" (Buttons under Panel, which
+// sees through).
 #pragma once
 
 #include <string>
@@ -34,6 +36,8 @@ public:
     void OnClickCapture();
     void OnClickEdit();
     void OnClickDelete();
+    // Copies the avatar's look code to the clipboard and says so.
+    void OnClickShare();
 
     int IndexDoll() const { return _indexDoll; }
     DollGalleryData* Entry() const { return _dollData; }

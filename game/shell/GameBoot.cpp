@@ -36,6 +36,7 @@
 #include "game/gallery/GallerySceneController.h"
 #include "game/gallery/ItemGalleryController.h"
 #include "game/gallery/PopupGalleryInfoController.h"
+#include "game/gallery/PopupLookCode.h"
 #include "game/progression/GiftController.h"
 #include "game/progression/PopupAskQuit.h"
 #include "game/progression/PopupAvatarController.h"
@@ -165,6 +166,7 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<GiftController>("GiftController");
     Prefab::RegisterType<PopupClaimGift>("PopupClaimGift");
     Prefab::RegisterType<PopupGalleryInfoController>("PopupGalleryInfoController");
+    Prefab::RegisterType<PopupLookCode>("PopupLookCode");
     Prefab::RegisterType<CaptureController>("CaptureController");
     Prefab::RegisterType<VersusSceneController>("VersusSceneController");
     Prefab::RegisterType<BattleSceneController>("BattleSceneController");

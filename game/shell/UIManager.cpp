@@ -9,6 +9,7 @@
 #include "game/data/GameClock.h"
 #include "game/data/UserData.h"
 #include "game/gallery/PopupGalleryInfoController.h"
+#include "game/gallery/PopupLookCode.h"
 #include "game/progression/PopupAskQuit.h"
 #include "game/progression/PopupAvatarController.h"
 #include "game/progression/PopupClaimGift.h"
@@ -79,6 +80,7 @@ void UIManager::Bind(engine::PrefabBinder& binder) {
         _task->Init();
     _claimGift = Create<PopupClaimGift>("PopupClaimGift", &binder);
     _galleryInfo = Create<PopupGalleryInfoController>("PopupGalleryInfo", &binder);
+    _lookCode = Create<PopupLookCode>("PopupLookCode", &binder);
 }
 
 void UIManager::ShowPopup(Popup* popup) {
@@ -197,6 +199,12 @@ void UIManager::ShowPopupGalleryInfo(int indexDoll, DollGalleryData* dollGallery
     ShowPopup(_galleryInfo);
     if (_galleryInfo)
         _galleryInfo->Init(indexDoll, dollGalleryData, itemGalleryController);
+}
+
+void UIManager::ShowPopupLookCode() {
+    ShowPopup(_lookCode);
+    if (_lookCode)
+        _lookCode->Init();
 }
 
 void UIManager::ShowPopupFreeDiamondReceived(int diamondNum) {

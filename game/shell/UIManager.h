@@ -5,7 +5,7 @@
 // (then its nine rows), PopupProfile, PopupAvatar, PopupNewItem, PopupSetting,
 // PopupFreeDiamond, PopupGift, PopupGiftReceived, PopupRating,
 // PopupDailyReward, PopupTask (then its table), PopupClaimGift,
-// PopupGalleryInfo; PopupFreeDiamondReceived on first use. Each lives at
+// PopupGalleryInfo, PopupLookCode; PopupFreeDiamondReceived on first use. Each lives at
 // <popup parent>/<template name> (Main/Popups/PopupSetting, ...).
 //
 // Opening: activate (the popup's opening animation), bring to front, ask for
@@ -36,6 +36,7 @@ class PopupTaskController;
 class PopupClaimGift;
 class PopupGalleryInfoController;
 class PopupFreeDiamondReceived;
+class PopupLookCode;
 class Toast;
 struct ItemData;
 struct DollGalleryData;
@@ -69,6 +70,8 @@ public:
     void ShowPopupGalleryInfo(int indexDoll, DollGalleryData* dollGalleryData,
                               ItemGalleryController* itemGalleryController);
     void ShowPopupFreeDiamondReceived(int diamondNum);
+    // The look-code field, empty.
+    void ShowPopupLookCode();
     // Opens a battle: the versus introduction with the player's outfit, handing on to the battle
     // and result screens of the play screen.
     void ShowVersus(const std::vector<std::string>& playerDollData);
@@ -92,6 +95,7 @@ public:
     PopupClaimGift* _popupClaimGift() const { return _claimGift; }
     PopupGalleryInfoController* _popupGalleryInfoController() const { return _galleryInfo; }
     PopupFreeDiamondReceived* _popupFreeDiamondReceived() const { return _freeDiamondReceived; }
+    PopupLookCode* _popupLookCode() const { return _lookCode; }
     // Every popup created so far, in creation order.
     const std::vector<Popup*>& AllPopups() const { return _all; }
 
@@ -124,4 +128,5 @@ private:
     PopupClaimGift* _claimGift = nullptr;
     PopupGalleryInfoController* _galleryInfo = nullptr;
     PopupFreeDiamondReceived* _freeDiamondReceived = nullptr;
+    PopupLookCode* _lookCode = nullptr;
 };

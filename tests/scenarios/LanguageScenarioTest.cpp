@@ -288,9 +288,13 @@ TEST_F(LanguageScenario, EveryTextFitsItsBoxInEveryLanguage) {
 
     struct Box {
         engine::Text* text;
-        int id;
+        int id;  // the entry's position in the table
         std::string arg;
     };
+    // Labels name entries by text id, which need not be their position.
+    std::map<int, int> positionOf;
+    for (size_t i = 0; i < entries.size(); ++i)
+        positionOf[entries[i].textId] = static_cast<int>(i);
     std::vector<Box> boxes;
     std::set<int> covered;
     std::set<const engine::Text*> codeSet;  // labels whose words code takes from the table
@@ -308,9 +312,11 @@ TEST_F(LanguageScenario, EveryTextFitsItsBoxInEveryLanguage) {
     std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
         if (auto* label = dynamic_cast<Language*>(node)) {
             const int id = label->TextId();
-            EXPECT_GE(id, 0) << node->Path() << " names '" << label->TextKey() << "', which the table lacks";
-            if (id >= 0)
-                boxes.push_back({label, id, ""});
+            const auto at = positionOf.find(id);
+            EXPECT_TRUE(at != positionOf.end()) << node->Path() << " names '" << label->TextKey() << "' ("
+                                                << id << "), which the table lacks";
+            if (at != positionOf.end())
+                boxes.push_back({label, at->second, ""});
         } else if (auto* text = dynamic_cast<engine::Text*>(node)) {
             // A plain label with words in it would stay English in every language.
             const std::string path = text->Path();

@@ -15,6 +15,7 @@
 #include "game/doll/GamePlay.h"
 #include "game/doll/ItemBtn.h"
 #include "game/gallery/CaptureController.h"
+#include "game/gallery/PopupLookCode.h"
 #include "game/progression/PopupDailyReward.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Language.h"
@@ -300,8 +301,15 @@ TEST_F(PackagedTable, EveryEntryHasAllFiveLanguagesAndTheTermsStayOne) {
     for (const char* key :
          {GamePlay::NOT_ENOUGH_DIAMOND, GameManager::CANNOT_SAVE_TOAST, GameManager::NO_ADS_TOAST,
           CaptureController::TOAST_SAVED, CaptureController::TOAST_FAILED, CaptureController::SAVING_TEXT,
-          LoadingUI::LOADING_TEXT}) {
+          LoadingUI::LOADING_TEXT, PopupLookCode::HINT, PopupLookCode::ADDED, PopupLookCode::ADDED_LOCKED,
+          PopupLookCode::COPIED, PopupLookCode::COPY_FAILED, LookImport::ENTRY_NAME_KEY}) {
         EXPECT_GE(Localization::Instance()->IdOf(key), 0) << key << " is named by code";
+    }
+    for (auto refusal :
+         {LookCode::Refusal::Empty, LookCode::Refusal::BadCharacter, LookCode::Refusal::Truncated,
+          LookCode::Refusal::TooLong, LookCode::Refusal::Damaged, LookCode::Refusal::OtherVersion}) {
+        EXPECT_GE(Localization::Instance()->IdOf(LookCode::MessageKey(refusal)), 0)
+            << LookCode::MessageKey(refusal) << " explains a refused look code";
     }
 }
 

@@ -27,7 +27,7 @@ namespace {
 const std::vector<std::string> kCreated = {
     "PopupAskQuit",     "PopupLeaderboard", "PopupProfile",   "PopupAvatar",       "PopupNewItem",
     "PopupSetting",     "PopupFreeDiamond", "PopupGift",      "PopupGiftReceived", "PopupRating",
-    "PopupDailyReward", "PopupTask",        "PopupClaimGift", "PopupGalleryInfo"};
+    "PopupDailyReward", "PopupTask",        "PopupClaimGift", "PopupGalleryInfo",  "PopupLookCode"};
 
 class PopupTest : public gametest::PopupLayerTest {
 protected:
