@@ -9,10 +9,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/data/DataCenter.h"
+#include "game/shell/Localization.h"
 
 namespace {
 constexpr std::array<const char*, 5> kCheerWords = {"UI/Cheer/Cute", "UI/Cheer/Pretty", "UI/Cheer/Gorgeous",
                                                     "UI/Cheer/Perfect", "UI/Cheer/Custom"};
+// The word's face and outline, the colours of its picture's sparkles.
+constexpr std::array<const char*, 5> kCheerFace = {"1A98F1", "1ADBBE", "DD1A8D", "8726FF", "F88E34"};
+constexpr std::array<const char*, 5> kCheerOutline = {"005C9B", "008C77", "8D0053", "4E00AF", "B35200"};
 }  // namespace
 
 // ---- TextBonusController
@@ -26,6 +30,7 @@ void TextBonusController::Bind(engine::PrefabBinder& binder) {
     binder.Bind(this, "Body/ImgBgText", imgBgText);
     binder.Bind(this, "Body/ImgBgScore", imgBgScore);
     binder.Bind(this, "Body/ImgText", imgText);
+    binder.Bind(this, "Body/TxtCheer", txtCheer);
     binder.Bind(this, "Body/TxtScore", txtScore);
     if (engine::Resources* resources = engine::RunContext::Current().resources)
         for (size_t i = 0; i < kCheerWords.size(); ++i)
@@ -43,6 +48,11 @@ void TextBonusController::Init(CheerType cheerType, int score, std::function<voi
         imgText->SetSprite(listImageText[kind]);
         if (listImageText[kind])
             imgText->SetNativeSize();
+    }
+    if (txtCheer) {
+        txtCheer->SetText(Localization::Str(CHEER_WORDS[kind]));
+        txtCheer->color = hexToColor(kCheerFace[kind]);
+        txtCheer->SetOutline(hexToColor(kCheerOutline[kind]), OUTLINE_WIDTH);
     }
     if (txtScore)
         txtScore->SetText("+" + std::to_string(score));

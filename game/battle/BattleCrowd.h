@@ -1,7 +1,8 @@
 // The crowd on the battle screen: the cheer label that pops up at a doll, and
 // the comment panel whose rows drift up beside the dolls while a contest runs.
 //
-// TextBonusController prefab: Body/ImgBgText, Body/ImgBgScore, Body/ImgText, Body/TxtScore.
+// TextBonusController prefab: Body/ImgBgText, Body/ImgBgScore, Body/ImgText (the sparkles), Body/TxtCheer
+// (the word, in the player's language), Body/TxtScore.
 // ItemCommentController prefab: TxtComment, Reactions/Reaction0..4, TxtReactionNum.
 // CommentController prefab: Mask (the clip), Mask/Content (the rows), a template ItemComment.
 #pragma once
@@ -27,6 +28,7 @@ public:
     static constexpr float GROW_SECONDS = 1.0f;
     static constexpr float HOLD_SECONDS = 2.0f;
     static constexpr float SHRINK_SECONDS = 1.0f;
+    static constexpr float OUTLINE_WIDTH = 7.0f;
 
     explicit TextBonusController(std::string name = "TextBonusController");
     const char* TypeName() const override { return "TextBonusController"; }
@@ -40,11 +42,15 @@ public:
     void Bind(engine::PrefabBinder& binder) override;
 
     std::array<std::string, 5> listStrColor;
+    // Text keys of the cheer words, by cheer kind.
+    static constexpr std::array<const char*, 5> CHEER_WORDS = {"cheer_cute", "cheer_pretty", "cheer_gorgeous",
+                                                               "cheer_perfect", "cheer_stylish"};
 
 private:
     engine::Image* imgBgText = nullptr;
     engine::Image* imgBgScore = nullptr;
     engine::Image* imgText = nullptr;
+    engine::Text* txtCheer = nullptr;
     engine::Text* txtScore = nullptr;
     std::array<engine::SpritePtr, 5> listImageText;
     engine::Sequence _pop;
