@@ -154,11 +154,14 @@ void CommentController::SpawnComment() {
     ++_spawned;
     _rows.push_back(row);
     engine::Random& random = engine::Random::Engine();
-    const std::vector<std::string>* comments =
+    const std::vector<DataCenter::Comment>* comments =
         DataCenter::Exists() ? &DataCenter::Instance()->_commentData : nullptr;
     std::string text;
-    if (comments && !comments->empty())
-        text = (*comments)[static_cast<size_t>(random.Range(0, static_cast<int>(comments->size())))];
+    if (comments && !comments->empty()) {
+        const auto& comment =
+            (*comments)[static_cast<size_t>(random.Range(0, static_cast<int>(comments->size())))];
+        text = comment[static_cast<size_t>(Localization::CurrentLanguage())];
+    }
     std::vector<int> reactions;
     for (int i = 0; i < 3; ++i)
         reactions.push_back(random.Range(0, ItemCommentController::REACTION_COUNT));

@@ -1,5 +1,7 @@
 #include "game/data/DataCenter.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -66,9 +68,22 @@ void DataCenter::LoadTables() {
     }
     _commentData.clear();
     if (auto comments = resources->LoadJson(COMMENT_TABLE); comments && comments->is_object()) {
-        for (const auto& c : comments->value("comments", nlohmann::json::array()))
-            if (c.is_string())
-                _commentData.push_back(c.get<std::string>());
+        for (const auto& c : comments->value("comments", nlohmann::json::array())) {
+            // One text in every language, or the five; a missing one reads as English.
+            Comment comment;
+            if (c.is_string()) {
+                comment.fill(c.get<std::string>());
+            } else if (c.is_array() && !c.empty() && c.size() <= comment.size() &&
+                       std::all_of(c.begin(), c.end(), [](const auto& t) { return t.is_string(); })) {
+                for (size_t lang = 0; lang < comment.size(); ++lang)
+                    comment[lang] = (lang < c.size() ? c[lang] : c[0]).template get<std::string>();
+            } else {
+                LOG_ERROR(kTag, "comment %zu in '%s' is neither a text nor a list of texts; left out",
+                          _commentData.size(), COMMENT_TABLE);
+                continue;
+            }
+            _commentData.push_back(std::move(comment));
+        }
     }
     if (_commentData.empty())
         LOG_ERROR(kTag, "no crowd comments in '%s'", COMMENT_TABLE);

@@ -83,8 +83,9 @@ public:
 
     // Profile pictures; UserData::CurrentAvatarIndex and the leaderboard's rivals index it.
     PreviewList _listAvatar;
-    // Crowd comments of a battle.
-    std::vector<std::string> _commentData;
+    // Crowd comments of a battle, each in the five languages (LANGUAGE_TYPE order).
+    using Comment = std::array<std::string, Configs::LANGUAGE_TYPE_NAMES.size()>;
+    std::vector<Comment> _commentData;
     // Catalogue tab icons by item type value (null where a type has no icon).
     std::array<engine::SpritePtr, Configs::ITEM_TYPE_COUNT> listSpriteButtonTab{};
     // Photo filter colours by FilterColor value (None, Green, Yellow, Purple, Red); only rgb is used.

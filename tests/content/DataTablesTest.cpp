@@ -2,6 +2,7 @@
 // game relies on but never checks at run time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <set>
@@ -57,16 +58,21 @@ TEST(DataTables, FakeNamesAreNeverBlankNorThePlayersDefault) {
     }
 }
 
-TEST(DataTables, CrowdCommentsAreManyAndDistinct) {
+TEST(DataTables, CrowdCommentsAreManyAndDistinctInEveryLanguage) {
     const json doc = ReadData("Json/ListComment.json");
     ASSERT_TRUE(doc.is_object());
     const json& comments = doc.value("comments", json::array());
     EXPECT_GE(comments.size(), 60u);
-    std::set<std::string> seen;
+    std::array<std::set<std::string>, 5> seen;
     for (const json& c : comments) {
-        ASSERT_TRUE(c.is_string());
-        EXPECT_TRUE(Trimmed(c.get<std::string>())) << c;
-        EXPECT_TRUE(seen.insert(c.get<std::string>()).second) << c << " repeats";
+        ASSERT_TRUE(c.is_array() && c.size() == seen.size())
+            << c << ": English, Vietnamese, Chinese, Russian, Hindi";
+        for (size_t lang = 0; lang < seen.size(); ++lang) {
+            ASSERT_TRUE(c[lang].is_string()) << c;
+            const std::string text = c[lang].get<std::string>();
+            EXPECT_TRUE(Trimmed(text)) << c;
+            EXPECT_TRUE(seen[lang].insert(text).second) << text << " repeats";
+        }
     }
 }
 

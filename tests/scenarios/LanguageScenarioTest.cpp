@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/data/DataCenter.h"
 #include "game/data/UserData.h"
 #include "game/shell/Language.h"
 #include "game/shell/Localization.h"
@@ -217,6 +218,40 @@ TEST_F(LanguageScenario, HouseAdCardsSpeakTheLanguageAndTheBannerFollowsAChange)
     EXPECT_EQ(game->TextOf("Main/Ads/Interstitial/TxtProduct"), "Doll Atelier");
 }
 
+TEST_F(LanguageScenario, TheCrowdCommentsInTheLanguageOfTheRun) {
+    auto game = StartWithAds(3);
+    game->Step(11.0);
+    ASSERT_TRUE(game->Tap("Main/Home/BtnBattle")) << game->Error();
+    game->Step(2.5);
+    ASSERT_TRUE(game->Tap("Main/GamePlay/BtnPK")) << game->Error();
+    game->Step(0.5);
+    if (game->Visible("Main/Ads/Banner/Expanded/BtnCollapse"))
+        game->Tap("Main/Ads/Banner/Expanded/BtnCollapse");
+    ASSERT_TRUE(game->Tap("Main/GamePlay/PKPanel/BtnEnter")) << game->Error();
+    game->Step(3.6 + 3.0);  // the versus intro, then three comments
+    ASSERT_TRUE(game->Visible("Main/GamePlay/Battle"));
+
+    std::set<std::string> russian, english;
+    for (const DataCenter::Comment& comment : DataCenter::Instance()->_commentData) {
+        english.insert(comment[0]);
+        russian.insert(comment[3]);
+    }
+    std::vector<std::string> shown;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
+        if (auto* text = dynamic_cast<engine::Text*>(node);
+            text && node->Name() == "TxtComment" && node->IsActiveInHierarchy() && !text->GetText().empty())
+            shown.push_back(text->GetText());
+        for (size_t i = 0; i < node->ChildCount(); ++i)
+            walk(node->Child(i));
+    };
+    walk(game->Find("Main/GamePlay/Battle"));
+    ASSERT_GE(shown.size(), 2u);
+    for (const std::string& text : shown) {
+        EXPECT_TRUE(russian.count(text)) << text;
+        EXPECT_FALSE(english.count(text)) << text;
+    }
+}
+
 // A label shrinks inside its own box, so a box that runs under its button's
 // icon or past the side of the screen lets a long language write over the
 // icon or off the screen.
@@ -369,6 +404,23 @@ TEST_F(LanguageScenario, EveryTextFitsItsBoxInEveryLanguage) {
         }
         box.text->SetText(before);
     }
+    // The crowd's comments are content, not the table's, but shown in a box all the same.
+    auto* commentBox = game->FindAs<engine::Text>("Main/GamePlay/Battle/Comments/ItemComment/TxtComment");
+    ASSERT_TRUE(commentBox);
+    ASSERT_FALSE(DataCenter::Instance()->_commentData.empty());
+    for (const DataCenter::Comment& comment : DataCenter::Instance()->_commentData) {
+        for (size_t lang = 0; lang < comment.size(); ++lang) {
+            commentBox->SetText(comment[lang]);
+            for (float ppu : {0.5f, 0.75f, 1.0f}) {
+                const engine::Text::Fit fit = commentBox->Measure(ppu);
+                if (fit.Overflows())
+                    overflows << commentBox->Path() << " [" << lang << "] '" << comment[lang] << "' at "
+                              << ppu << ": " << fit.widthPx << "x" << fit.heightPx << " in " << fit.boxWidthPx
+                              << "x" << fit.boxHeightPx << (fit.cutWord ? ", a word cut" : "") << "\n";
+            }
+        }
+    }
+    commentBox->SetText("");
     EXPECT_EQ(overflows.str(), "");
     for (size_t id = 0; id < entries.size(); ++id)
         EXPECT_TRUE(covered.count(static_cast<int>(id))) << entries[id].key << " is shown in no box";
