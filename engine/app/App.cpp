@@ -337,6 +337,10 @@ void App::HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_KEYDOWN:
+            if (std::optional<Key> chord = ChordKey(e.key.keysym.sym, e.key.keysym.mod)) {
+                _input->KeyPressed(*chord);
+                break;
+            }
             switch (e.key.keysym.sym) {
                 case SDLK_AC_BACK:
                 case SDLK_ESCAPE:

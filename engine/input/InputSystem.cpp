@@ -152,10 +152,37 @@ void InputSystem::KeyPressed(Key key) {
         }
         return;
     }
+    if ((key == Key::Undo || key == Key::Redo) && !_focusReceiver) {
+        auto listeners = _shortcutListeners;
+        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
+            int id = it->id;
+            bool registered = std::any_of(_shortcutListeners.begin(), _shortcutListeners.end(),
+                                          [id](const ShortcutListener& l) { return l.id == id; });
+            if (registered && it->fn && it->fn(key))
+                return;
+        }
+        return;
+    }
     if (_focusReceiver) {
         TextInputReceiver* receiver = _focusReceiver;
         receiver->OnKey(key);
     }
+}
+
+int InputSystem::AddShortcutListener(std::function<bool(Key)> listener) {
+    int id = _nextListenerId++;
+    _shortcutListeners.push_back({id, std::move(listener)});
+    return id;
+}
+
+void InputSystem::RemoveShortcutListener(int id) {
+    std::erase_if(_shortcutListeners, [id](const ShortcutListener& l) { return l.id == id; });
+}
+
+std::optional<Key> ChordKey(int sdlKeycode, unsigned sdlModifiers) {
+    if (sdlKeycode != SDLK_z || !(sdlModifiers & KMOD_CTRL) || (sdlModifiers & KMOD_ALT))
+        return std::nullopt;
+    return (sdlModifiers & KMOD_SHIFT) ? Key::Redo : Key::Undo;
 }
 
 void InputSystem::TextInput(const std::string& utf8) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,11 @@ namespace engine {
 class Node;
 class Scene;
 
-enum class Key { Return, Back, Backspace, Delete, Left, Right, Home, End };
+// Undo and Redo are the desktop's edit chords (Ctrl+Z, Ctrl+Shift+Z), named for what they ask.
+enum class Key { Return, Back, Backspace, Delete, Left, Right, Home, End, Undo, Redo };
+
+// The key a desktop chord names; nothing for a chord the game does not use.
+std::optional<Key> ChordKey(int sdlKeycode, unsigned sdlModifiers);
 
 // Implemented by widgets that take typed text (InputField).
 class TextInputReceiver {
@@ -50,15 +55,22 @@ public:
     bool IsPressed() const { return _pressed; }
     // The node that takes this press's drag, if any (scroll views stop their fling on a press).
     Node* DragHandler() const { return _dragHandler; }
+    // The node this press would click on release; none once it travelled past dragThreshold.
+    Node* ClickHandler() const { return _clickHandler; }
     Vec2 PointerPosition() const { return _position; }
 
     // Keys: Back (Android back, Escape on desktop) goes to the back listeners,
-    // newest first, until one answers true; the rest go to the focused receiver.
+    // newest first, until one answers true; Undo and Redo go to the focused
+    // receiver when a text field has focus, else to the shortcut listeners the
+    // same way; the rest go to the focused receiver.
     void KeyPressed(Key key);
     void TextInput(const std::string& utf8);
     // Returns an id for RemoveBackListener.
     int AddBackListener(std::function<bool()> listener);
     void RemoveBackListener(int id);
+    // Hears Undo and Redo while no text field has focus; answers true when it used the key.
+    int AddShortcutListener(std::function<bool(Key)> listener);
+    void RemoveShortcutListener(int id);
 
     // Hears the canvas position of every press before it is dispatched, whatever
     // it lands on (touch effects). Returns an id for RemovePressListener.
@@ -95,6 +107,11 @@ private:
         std::function<bool()> fn;
     };
     std::vector<BackListener> _backListeners;
+    struct ShortcutListener {
+        int id;
+        std::function<bool(Key)> fn;
+    };
+    std::vector<ShortcutListener> _shortcutListeners;
     struct PressListener {
         int id;
         std::function<void(Vec2)> fn;

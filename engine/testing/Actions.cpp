@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <SDL2/SDL.h>
+
 #include "engine/app/App.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Png.h"
@@ -66,6 +68,48 @@ void TypeText(App& app, const std::string& utf8) {
 
 void PressKey(App& app, Key key) {
     app.Input().KeyPressed(key);
+}
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    SDL_Keycode code;
+    Uint16 modifiers;
+};
+constexpr KeyName kKeyNames[] = {
+    {"Return", SDLK_RETURN, KMOD_NONE},
+    {"Back", SDLK_ESCAPE, KMOD_NONE},
+    {"Ctrl+Z", SDLK_z, KMOD_LCTRL},
+    {"Ctrl+Shift+Z", SDLK_z, KMOD_LCTRL | KMOD_LSHIFT},
+};
+
+const KeyName* FindKeyName(const std::string& name) {
+    for (const KeyName& key : kKeyNames) {
+        if (name == key.name)
+            return &key;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool IsKeyName(const std::string& name) {
+    return FindKeyName(name) != nullptr;
+}
+
+bool PressNamedKey(App& app, const std::string& name) {
+    const KeyName* key = FindKeyName(name);
+    if (!key)
+        return false;
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key->code;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key->code);
+    event.key.keysym.mod = key->modifiers;
+    app.HandleEvent(event);
+    return true;
 }
 
 namespace {

@@ -26,6 +26,11 @@ bool Drag(App& app, const std::string& path, float dx, float dy, float frameDt, 
           std::string* error);
 void TypeText(App& app, const std::string& utf8);
 void PressKey(App& app, Key key);
+// True for the key names scripts use: "Return", "Back" and the chords "Ctrl+Z", "Ctrl+Shift+Z".
+bool IsKeyName(const std::string& name);
+// Presses a named key; a chord goes in as the SDL key event a keyboard sends, so the App's own
+// mapping decides what it means. False for a name IsKeyName refuses.
+bool PressNamedKey(App& app, const std::string& name);
 // Writes the last drawn frame as a PNG.
 bool Screenshot(App& app, const std::string& file, std::string* error);
 // Writes the part of the last drawn frame under one node's world rectangle as a PNG.

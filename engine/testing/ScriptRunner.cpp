@@ -160,13 +160,19 @@ std::string CheckStep(const nlohmann::json& s) {
         return IsString(s, "drag") && IsNumber(s, "dx") && IsNumber(s, "dy") ? ""
                                                                              : "drag needs a path, dx and dy";
     }
+    if (s.contains("hold")) {
+        return IsString(s, "hold") && IsNumber(s, "seconds") && s["seconds"].get<double>() > 0
+                   ? ""
+                   : "hold needs a path and seconds";
+    }
     if (s.contains("type"))
         return IsString(s, "type") ? "" : "type needs text";
     if (s.contains("key")) {
         if (!IsString(s, "key"))
             return "key needs a name";
-        std::string k = s["key"].get<std::string>();
-        return k == "Return" || k == "Back" ? "" : "key must be Return or Back";
+        return actions::IsKeyName(s["key"].get<std::string>())
+                   ? ""
+                   : "key must be Return, Back, Ctrl+Z or Ctrl+Shift+Z";
     }
     if (s.contains("screenshot")) {
         if (!IsString(s, "screenshot"))
@@ -337,6 +343,14 @@ void ScriptRunner::Tick(App& app, float dt) {
         _drag.active = false;
         return;
     }
+    if (_hold.active) {
+        _hold.left -= dt;
+        if (_hold.left > dt * 0.5)
+            return;
+        app.Input().PointerUp(_hold.position);
+        _hold.active = false;
+        return;
+    }
     if (!_pendingScreenshot.empty())
         return;
     if (_waitLeft > 0.0) {
@@ -370,10 +384,22 @@ void ScriptRunner::Tick(App& app, float dt) {
             _drag.delta = {s["dx"].get<float>(), s["dy"].get<float>()};
             app.Input().PointerDown(_drag.start);
             return;
+        } else if (s.contains("hold")) {
+            std::string path = s["hold"].get<std::string>();
+            Node* node = actions::Find(app, path);
+            if (!node)
+                return Fail(app, Describe(index) + ": no node at '" + path + "'");
+            if (!actions::Visible(app, path))
+                return Fail(app, Describe(index) + ": '" + path + "' is not visible");
+            _hold.active = true;
+            _hold.left = s["seconds"].get<double>();
+            _hold.position = node->WorldMatrix().Apply(node->LocalRect().Center());
+            app.Input().PointerDown(_hold.position);
+            return;
         } else if (s.contains("type")) {
             actions::TypeText(app, s["type"].get<std::string>());
         } else if (s.contains("key")) {
-            actions::PressKey(app, s["key"].get<std::string>() == "Back" ? Key::Back : Key::Return);
+            actions::PressNamedKey(app, s["key"].get<std::string>());
         } else if (s.contains("screenshot")) {
             // Taken once this frame is drawn, so it shows the state the earlier steps left.
             _pendingScreenshot = s["screenshot"].get<std::string>();

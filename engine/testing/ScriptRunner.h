@@ -3,6 +3,8 @@
 //   {"steps": [{"wait": 2.5}, {"tap": "Main/Home/BtnBattle"}, {"screenshot": "home.png"},
 //              {"screenshot": "list.png", "node": "Main/Home/List"} (only that node's rectangle),
 //              {"drag": "List", "dx": 0, "dy": 400}, {"type": "Mia"}, {"key": "Return"},
+//              {"key": "Ctrl+Z"} (a chord, through the App's own key mapping),
+//              {"hold": "Main/GamePlay/TabBar/Tab_SKIN", "seconds": 0.8} (press, keep still, release),
 //              {"expectVisible": "Main/Home"}, {"expectHidden": "Main/LoadingUI"},
 //              {"expectText": "Main/Home/Title", "text": "Doll Atelier"},
 //              {"command": "popup", "arg": "PopupSetting"} (a command the game registered),
@@ -92,6 +94,11 @@ private:
         Vec2 start;
         Vec2 delta;
     } _drag;
+    struct HoldState {
+        bool active = false;
+        double left = 0.0;
+        Vec2 position;
+    } _hold;
     std::string _failure;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/RunContext.h"
+#include "engine/input/InputSystem.h"
 #include "engine/resources/Prefab.h"
 #include "engine/resources/PrefabJson.h"
 
@@ -54,6 +56,8 @@ void Button::OnPointerDown(const PointerEvent&) {
     if (!_interactable || _pressed)
         return;
     _pressed = true;
+    _pressedFor = 0.0f;
+    _longPressed = false;
     if (_pressScale != 1.0f) {
         _scaleBeforePress = Rect().localScale;
         Rect().localScale = _scaleBeforePress * _pressScale;
@@ -77,7 +81,26 @@ void Button::EndPress() {
 }
 
 void Button::OnPointerClick(const PointerEvent&) {
+    // The release of a long press is not a tap.
+    if (_longPressed) {
+        _longPressed = false;
+        return;
+    }
     Click();
+}
+
+void Button::Update(float deltaTime) {
+    if (!_pressed || _longPressed || _longPressSeconds <= 0.0f)
+        return;
+    // A press that became a drag (the input dropped us as its click) is no long press either.
+    InputSystem* input = RunContext::Current().input;
+    if (input && input->ClickHandler() != this)
+        return;
+    _pressedFor += deltaTime;
+    if (_pressedFor < _longPressSeconds)
+        return;
+    _longPressed = true;
+    InvokeAll(onLongPress);
 }
 
 void Button::OnEnable() {
@@ -129,6 +152,7 @@ void Button::RefreshTint() {
 void Button::ApplyProps(const nlohmann::json& props, PrefabContext& context) {
     _interactable = PropBool(props, "interactable", _interactable, context);
     _pressScale = PropFloat(props, "pressScale", _pressScale, context);
+    _longPressSeconds = PropFloat(props, "longPress", _longPressSeconds, context);
     _raycastTarget = PropBool(props, "raycastTarget", _raycastTarget, context);
     pressedColor = PropColor(props, "pressedColor", pressedColor, context);
     disabledColor = PropColor(props, "disabledColor", disabledColor, context);

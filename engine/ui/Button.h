@@ -11,6 +11,10 @@
 // feedback is a colour tint of the target graphic (pressed, disabled) and an
 // optional press scale, off by default; SetTransition(None) switches the tint
 // off for buttons that animate themselves.
+//
+// Long press: with SetLongPress(seconds), a press held that long without
+// travelling past the drag threshold raises onLongPress once, and its release
+// clicks nothing.
 #pragma once
 
 #include <functional>
@@ -42,6 +46,10 @@ public:
     // Press hooks for feedback (see the file comment for when they run).
     UiEvent<> onPointerDown;
     UiEvent<> onPointerUp;
+    UiEvent<> onLongPress;
+    // Seconds a still press takes to become a long press; 0 (the default) turns it off.
+    float LongPress() const { return _longPressSeconds; }
+    void SetLongPress(float seconds) { _longPressSeconds = seconds; }
     // True between an interactable press and its end.
     bool IsPressed() const { return _pressed; }
 
@@ -67,8 +75,9 @@ public:
     void OnPointerClick(const PointerEvent& e) override;
     void OnEnable() override;
     void OnDisable() override;
+    void Update(float deltaTime) override;
 
-    // interactable, pressScale, transition ("None" | "ColorTint"), pressedColor,
+    // interactable, pressScale, longPress (seconds), transition ("None" | "ColorTint"), pressedColor,
     // disabledColor, targetGraphic (child path), raycastTarget.
     void ApplyProps(const nlohmann::json& props, PrefabContext& context) override;
     void Bind(PrefabBinder& binder) override;
@@ -81,6 +90,9 @@ private:
     bool _raycastTarget = true;
     bool _pressed = false;
     float _pressScale = 1.0f;
+    float _longPressSeconds = 0.0f;
+    float _pressedFor = 0.0f;
+    bool _longPressed = false;
     Vec2 _scaleBeforePress{1, 1};
     Transition _transition = Transition::ColorTint;
     UiEvent<> _onClick;

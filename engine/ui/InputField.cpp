@@ -245,6 +245,8 @@ void InputField::OnKey(Key key) {
             Deselect();
             break;
         case Key::Back:
+        case Key::Undo:
+        case Key::Redo:
             break;
     }
 }

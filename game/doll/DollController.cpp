@@ -151,6 +151,12 @@ void DollController::SetDollData(const std::vector<std::string>& data) {
     _isDefaultSkin = false;
 }
 
+void DollController::WearOutfit(const Outfit& items) {
+    _items = items;
+    UpdateCabinedSkin(false);
+    _isDefaultSkin = items == DefaultOutfit();
+}
+
 void DollController::LoadCurrentSkin() {
     SetDefaultSkin();
     UserData* user = UserData::Instance();

@@ -57,6 +57,10 @@ public:
     void SetDollData(const std::vector<std::string>& data);
     // Dresses the player's stored outfit.
     void LoadCurrentSkin();
+    // Wears exactly these links (undo and redo put a whole earlier outfit back), recomposed once;
+    // IsDefaultSkin tells whether that is the default outfit.
+    void WearOutfit(const std::array<std::string, Configs::ITEM_TYPE_COUNT>& items);
+    const std::array<std::string, Configs::ITEM_TYPE_COUNT>& Items() const { return _items; }
     // The doll's own list of its 33 links in item-type order, refilled on every call: keep a copy
     // (or the encoded text) when it must not follow later dressing.
     const std::vector<std::string>& GetDollData();

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/RunContext.h"
+#include "engine/input/InputSystem.h"
 #include "engine/resources/Prefab.h"
 #include "game/battle/WinLoseController.h"
 #include "game/data/DataCenter.h"
@@ -66,6 +68,18 @@ void GamePlay::Bind(engine::PrefabBinder& binder) {
     binder.Bind(this, "BtnBack", _btnBack);
     binder.Bind(this, "BtnMix", _btnMix);
     binder.Bind(this, "BtnReset", _btnReset);
+    binder.Bind(this, "BtnUndo", _btnUndo);
+    binder.Bind(this, "BtnUndo/Disabled", _undoDisabled);
+    binder.Bind(this, "BtnRedo", _btnRedo);
+    binder.Bind(this, "BtnRedo/Disabled", _redoDisabled);
+    Listen(_btnUndo, [this] {
+        PlayButtonSound();
+        Undo();
+    });
+    Listen(_btnRedo, [this] {
+        PlayButtonSound();
+        Redo();
+    });
     engine::Button* button = nullptr;
     Listen(_btnBack, [this] { OnClickBackHomeDressUp(); });
     Listen(_btnTakePhoto, [this] { OnClickCapture(); });
@@ -102,6 +116,131 @@ void GamePlay::Start() {
     if (Parent())
         SizeLowerArea(Parent()->Size().y);
     ShowGem();
+    if (engine::InputSystem* input = engine::RunContext::Current().input) {
+        std::weak_ptr<void> alive = LifeToken();
+        _shortcutListener = input->AddShortcutListener([this, alive](engine::Key key) {
+            if (alive.expired() || !IsActiveInHierarchy())
+                return false;
+            return key == engine::Key::Undo ? Undo() : Redo();
+        });
+    }
+    RefreshUndoButtons();
+}
+
+void GamePlay::OnDestroy() {
+    if (engine::InputSystem* input = engine::RunContext::Current().input; input && _shortcutListener)
+        input->RemoveShortcutListener(_shortcutListener);
+    _shortcutListener = 0;
+}
+
+void GamePlay::Update(float) {
+    // Unlocks elsewhere (gifts, the daily reward) can make a skipped step reachable.
+    RefreshUndoButtons();
+}
+
+bool GamePlay::OwnsItem(Configs::ITEM_TYPE type, const std::string& link) {
+    if (link.empty())
+        return true;
+    UserData* user = UserData::Instance();
+    DataCenter* data = DataCenter::Instance();
+    if (!user || !data)
+        return false;
+    const std::string prefix = UserData::GetSkinLink(type, "");
+    if (link.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string_view name = std::string_view(link).substr(prefix.size());
+    const PreviewList& previews = data->GetPreview(type);
+    for (size_t i = 0; i < previews.size(); ++i) {
+        if (previews[i] && previews[i]->name == name) {
+            const int index = static_cast<int>(i);
+            return user->CheckItem(type, index, Configs::STATE_ITEM::UNLOCK) ||
+                   user->CheckItem(type, index, Configs::STATE_ITEM::FREE);
+        }
+    }
+    return false;
+}
+
+bool GamePlay::HistoryAvailable() const {
+    return _dollGamePlay && !CheckShowingBuyItem() && (!layoutListItems || layoutListItems->ActiveSelf());
+}
+
+void GamePlay::RecordDressingStep() {
+    if (!_dollGamePlay)
+        return;
+    _history.Record(_dollGamePlay->Items());
+    RefreshUndoButtons();
+}
+
+bool GamePlay::CanUndo() const {
+    return HistoryAvailable() && _history.CanUndo(&GamePlay::OwnsItem);
+}
+
+bool GamePlay::CanRedo() const {
+    return HistoryAvailable() && _history.CanRedo(&GamePlay::OwnsItem);
+}
+
+bool GamePlay::Undo() {
+    if (!HistoryAvailable())
+        return false;
+    const OutfitHistory::Outfit* target = _history.Undo(&GamePlay::OwnsItem);
+    if (!target)
+        return false;
+    WearFromHistory(*target);
+    return true;
+}
+
+bool GamePlay::Redo() {
+    if (!HistoryAvailable())
+        return false;
+    const OutfitHistory::Outfit* target = _history.Redo(&GamePlay::OwnsItem);
+    if (!target)
+        return false;
+    WearFromHistory(*target);
+    return true;
+}
+
+void GamePlay::WearFromHistory(const OutfitHistory::Outfit& target) {
+    const OutfitHistory::Outfit before = _dollGamePlay->Items();
+    _dollGamePlay->WearOutfit(target);
+    for (size_t t = 0; t < target.size(); ++t) {
+        if (target[t] != before[t])
+            CheckCosplayPick(static_cast<Configs::ITEM_TYPE>(t), UserData::NameNumber(target[t]));
+    }
+    MarkWornItem();
+    RefreshUndoButtons();
+}
+
+void GamePlay::MarkWornItem() {
+    if (!_openTabType || !_dollGamePlay)
+        return;
+    const std::string& worn = _dollGamePlay->Item(*_openTabType);
+    for (size_t k = 0; k < _listButtonItems.size(); ++k) {
+        ItemBtn* button = _listButtonItems[k];
+        if (!button->ActiveSelf())
+            break;
+        if (worn == button->SkinLink() || (k == 0 && worn.empty())) {
+            UpdateSelectItemPreview(static_cast<int>(k));
+            return;
+        }
+    }
+}
+
+void GamePlay::RefreshUndoButtons() {
+    const bool canUndo = CanUndo();
+    const bool canRedo = CanRedo();
+    if (_btnUndo)
+        _btnUndo->SetInteractable(canUndo);
+    if (_undoDisabled)
+        _undoDisabled->SetActive(!canUndo);
+    if (_btnRedo)
+        _btnRedo->SetInteractable(canRedo);
+    if (_redoDisabled)
+        _redoDisabled->SetActive(!canRedo);
+}
+
+void GamePlay::CheckCosplayPick(Configs::ITEM_TYPE type, int nameNumber) {
+    if (_gameMode == Configs::GAME_MODE::COSPLAY)
+        _cosplay.CheckPickCorrectItem(type, nameNumber);
 }
 
 void GamePlay::SizeLowerArea(float canvasHeight) {
@@ -138,8 +277,11 @@ void GamePlay::SetGameMode(Configs::GAME_MODE mode) {
     if (WinLoseController::Exists())
         WinLoseController::Instance()->Show(false);
     Show(true);
-    if (_dollGamePlay)
+    if (_dollGamePlay) {
         _dollGamePlay->ResetSkin();
+        // Each visit to the screen starts its own steps.
+        _history.Start(_dollGamePlay->Items());
+    }
     if (_listCatalouge.empty())
         CreateTabs();
     LoadItemButton(_listCatalouge.empty() ? Configs::ITEM_TYPE::SKIN
@@ -148,6 +290,7 @@ void GamePlay::SetGameMode(Configs::GAME_MODE mode) {
     if (_pageView)
         _pageView->InitializedPageView(static_cast<int>(_listCatalouge.size()), mode);
     ResetTabBar();
+    RefreshUndoButtons();
 }
 
 void GamePlay::CreateTabs() {
@@ -298,8 +441,8 @@ void GamePlay::SelectItemPreview(ItemBtn* itemBtn, bool isUpdateProgressCosplay)
     auto it = std::find(_listButtonItems.begin(), _listButtonItems.end(), itemBtn);
     _selectedItemIndex = it == _listButtonItems.end() ? -1 : static_cast<int>(it - _listButtonItems.begin());
     // Only a player's own choice counts towards the target, never the outfit a mode starts with.
-    if (isUpdateProgressCosplay && itemBtn && _gameMode == Configs::GAME_MODE::COSPLAY)
-        _cosplay.CheckPickCorrectItem(itemBtn->GetItemType(), itemBtn->GetItemIndex());
+    if (isUpdateProgressCosplay && itemBtn)
+        CheckCosplayPick(itemBtn->GetItemType(), itemBtn->GetItemIndex());
 }
 
 void GamePlay::InitModeCosplay(const std::string& dollData, int itemId, const UserCosplayData& entry) {
@@ -355,6 +498,7 @@ void GamePlay::ShowBuyItem(bool isShow, ItemBtn* itemBtn) {
         layoutListItems->SetActive(!isShow);
     if (buyItemUseGemController)
         buyItemUseGemController->HandleShowLayoutBuyItem(isShow);
+    RefreshUndoButtons();
 }
 
 bool GamePlay::CheckShowingBuyItem() const {
@@ -419,6 +563,8 @@ void GamePlay::OnClickNoThank() {
             _openTabType.value_or(_oldItemBtn ? _oldItemBtn->GetItemType() : Configs::ITEM_TYPE::SKIN),
             false);
     _oldSkin.clear();
+    // The preview is gone; should the outfit differ from before it, that is a step too.
+    RecordDressingStep();
 }
 
 void GamePlay::ShowPKPanel(bool isShow) {
@@ -430,6 +576,10 @@ void GamePlay::ShowPKPanel(bool isShow) {
         buyItemUseGemController->ShowButtonWhenPrepareBattle(!isShow);
     if (_topBtnsScrollView)
         _topBtnsScrollView->SetActive(!isShow);
+    if (_btnUndo)
+        _btnUndo->SetActive(!isShow);
+    if (_btnRedo)
+        _btnRedo->SetActive(!isShow);
 }
 
 void GamePlay::OnClickBtnPK() {

@@ -7,7 +7,8 @@
 // BackgroundController), Doll, ItemsControl (the lower panel), TabBar (a
 // horizontal ScrollView whose content Tabs holds the tabs), PageView,
 // Items (a vertical ScrollView whose content Grid holds the item buttons),
-// BtnBack, TxtDiamond, BtnFreeDiamond, BtnMix, BtnReset, BtnPhoto, BtnPK,
+// BtnBack, TxtDiamond, BtnFreeDiamond, BtnMix, BtnReset, BtnUndo and BtnRedo
+// (each with a Disabled overlay shown while it has nothing to do), BtnPhoto, BtnPK,
 // BuyPanel (TxtPrice, BtnUseDiamond, BtnWatchAds, BtnNoThanks), PKPanel
 // (BtnEnter, BtnExit), BuyItemUseGem; templates ItemBtn and CatalogueBtn.
 //
@@ -28,6 +29,7 @@
 #include "game/data/Configs.h"
 #include "game/data/ItemData.h"
 #include "game/data/Singleton.h"
+#include "game/doll/OutfitHistory.h"
 
 class BuyItemUseGemController;
 class CatalogueBtn;
@@ -80,6 +82,20 @@ public:
     void OnClickBackHomeDressUp();
     void OnClickBtnFreeDiamond();
 
+    // Undo and redo of the play doll's dressing: every choice, mix and reset is one step, recorded by
+    // whoever dressed the doll through RecordDressingStep once the action is over. A step back to an
+    // item the player does not own is skipped. Unavailable while the buy panel is open.
+    void RecordDressingStep();
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    const OutfitHistory& History() const { return _history; }
+    // The item of the link is unlocked or free (an empty link wears nothing and is always allowed).
+    static bool OwnsItem(Configs::ITEM_TYPE type, const std::string& link);
+    // Greys or restores the undo and redo buttons.
+    void RefreshUndoButtons();
+
     // Item clicks since the last tab change.
     int ChoiceItemCount() const { return _choiceItemCount; }
     void SetChoiceItemCount(int count) { _choiceItemCount = count; }
@@ -104,8 +120,18 @@ public:
 
     void Bind(engine::PrefabBinder& binder) override;
     void Start() override;
+    void Update(float deltaTime) override;
+    void OnDestroy() override;
 
 private:
+    // Puts an outfit of the history on the play doll as a dressing change: the open list marks what
+    // is now worn and a cosplay counts each changed type as a pick.
+    void WearFromHistory(const OutfitHistory::Outfit& target);
+    // A player's pick of the item with that name number (-1: nothing worn), counted in COSPLAY mode.
+    void CheckCosplayPick(Configs::ITEM_TYPE type, int nameNumber);
+    // Undo and redo take no step while the list is put away (buy, PK and cosplay panels).
+    bool HistoryAvailable() const;
+    void MarkWornItem();
     void ShowGem();
     void ApplyModeLayout();
     void ResetTabBar();
@@ -133,6 +159,11 @@ private:
     engine::Button* _btnBack = nullptr;
     engine::Button* _btnMix = nullptr;
     engine::Button* _btnReset = nullptr;
+    engine::Button* _btnUndo = nullptr;
+    engine::Button* _btnRedo = nullptr;
+    engine::Node* _undoDisabled = nullptr;
+    engine::Node* _redoDisabled = nullptr;
+    int _shortcutListener = 0;
     engine::Node* itemsControll = nullptr;
     BuyItemUseGemController* buyItemUseGemController = nullptr;
     PageView* _pageView = nullptr;
@@ -149,4 +180,5 @@ private:
     ItemBtn* _oldItemBtn = nullptr;
     std::optional<Configs::ITEM_TYPE> _openTabType;
     int _selectedItemIndex = -1;
+    OutfitHistory _history;
 };

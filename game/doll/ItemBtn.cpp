@@ -201,10 +201,13 @@ void ItemBtn::ChooseItem() {
     SetBgChosen(true);
     if (_dollController)
         _dollController->ShowBlinkEffect(_itemType);
-    if (GamePlay* gamePlay = GamePlay::Instance())
+    GamePlay* gamePlay = GamePlay::Instance();
+    if (gamePlay)
         gamePlay->SelectItemPreview(this, true);
     if (_dollController)
         _dollController->ChangeSkin(SkinLink(), _itemType, true);
+    if (gamePlay && _dollController && gamePlay->GetDoll() == _dollController)
+        gamePlay->RecordDressingStep();
 }
 
 void ItemBtn::ChangeSkinTemp() {

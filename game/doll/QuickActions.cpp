@@ -94,6 +94,8 @@ void ButtonMix::OnClickUseMix() {
     ShowQuantity();
     if (DollController* doll = PlayDoll())
         doll->RandomSkin();
+    if (GamePlay* gamePlay = GamePlay::Instance())
+        gamePlay->RecordDressingStep();
 }
 
 ButtonReset::ButtonReset(std::string name) : QuickActionButton(std::move(name)) {
@@ -127,6 +129,7 @@ void ButtonReset::OnClickUseReset() {
     GamePlay* gamePlay = GamePlay::Instance();
     if (!gamePlay)
         return;
+    gamePlay->RecordDressingStep();
     using T = Configs::ITEM_TYPE;
     const std::optional<T> type = gamePlay->OpenTabType();
     // These types' first entry is not the default look: the default sits at position 1.

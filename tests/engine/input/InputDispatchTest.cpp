@@ -2,7 +2,10 @@
 // a press is a click and when a drag, and the input system's own lifetime.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/widgets/UiFixture.h"
 
@@ -222,6 +226,91 @@ TEST(InputBack, NewestListenerAnsweringTrueStopsTheRest) {
     input.RemoveBackListener(id);
     input.KeyPressed(Key::Back);
     EXPECT_EQ(calls, (std::vector<int>{2, 1}));
+}
+
+TEST(InputChords, CtrlZUndoesAndCtrlShiftZRedoes) {
+    struct Case {
+        const char* what;
+        SDL_Keycode key;
+        unsigned modifiers;
+        std::optional<Key> expected;
+    } cases[] = {
+        {"Ctrl+Z", SDLK_z, KMOD_LCTRL, Key::Undo},
+        {"right Ctrl+Z", SDLK_z, KMOD_RCTRL, Key::Undo},
+        {"Ctrl+Shift+Z", SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, Key::Redo},
+        {"Ctrl+Z with caps lock", SDLK_z, KMOD_LCTRL | KMOD_CAPS, Key::Undo},
+        {"a bare Z types a letter", SDLK_z, KMOD_NONE, std::nullopt},
+        {"Shift+Z types a letter", SDLK_z, KMOD_LSHIFT, std::nullopt},
+        {"Ctrl+Alt+Z is someone else's", SDLK_z, KMOD_LCTRL | KMOD_LALT, std::nullopt},
+        {"Ctrl+Y", SDLK_y, KMOD_LCTRL, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChordKey(c.key, c.modifiers), c.expected) << c.what;
+}
+
+TEST_F(UiFixture, UndoAndRedoReachTheShortcutListenersOnlyWhileNoFieldHasFocus) {
+    std::vector<Key> heard;
+    input.AddShortcutListener([&](Key key) {
+        heard.push_back(key);
+        return true;
+    });
+    int older = 0;
+    input.AddShortcutListener([&](Key) {
+        ++older;
+        return false;  // not for this listener: the older one is asked next
+    });
+    input.KeyPressed(Key::Undo);
+    input.KeyPressed(Key::Redo);
+    input.KeyPressed(Key::Return);
+    EXPECT_EQ(heard, (std::vector<Key>{Key::Undo, Key::Redo}));
+    EXPECT_EQ(older, 2);
+
+    // A field being typed in keeps its keys: undoing the outfit under it would surprise the player.
+    auto* field = Make<InputField>(scene.Root(), {0, 0}, {400, 100}, "Field");
+    field->Select();
+    ASSERT_EQ(input.FocusedNode(), field);
+    input.KeyPressed(Key::Undo);
+    EXPECT_EQ(heard.size(), 2u);
+    input.ClearFocus();
+    input.KeyPressed(Key::Undo);
+    EXPECT_EQ(heard.size(), 3u);
+}
+
+TEST_F(ClickOrNot, AStillPressHeldLongEnoughIsALongPressAndNotAClick) {
+    int longPresses = 0;
+    button->onLongPress.push_back([&] { ++longPresses; });
+    button->SetLongPress(0.5f);
+    struct Case {
+        const char* what;
+        float held;   // seconds before the release
+        Vec2 moveTo;  // where the pointer goes half way through
+        int longPresses;
+        int clicks;
+    } cases[] = {
+        {"short tap", 0.2f, {0, 0}, 0, 1},
+        {"held still", 0.8f, {0, 0}, 1, 0},
+        {"held with a jitter", 0.8f, {6, 4}, 1, 0},
+        {"held but dragged away first", 0.8f, {60, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        longPresses = clicks = 0;
+        input.PointerDown({0, 0});
+        StepFor(c.held / 2);
+        input.PointerMove(c.moveTo);
+        StepFor(c.held / 2);
+        input.PointerUp(c.moveTo);
+        EXPECT_EQ(longPresses, c.longPresses) << c.what;
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+    }
+    // Firing once per press: holding on does not repeat it.
+    longPresses = 0;
+    input.PointerDown({0, 0});
+    StepFor(2.0f);
+    input.PointerUp({0, 0});
+    EXPECT_EQ(longPresses, 1);
+    // A later tap is a tap again.
+    Tap({0, 0});
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
