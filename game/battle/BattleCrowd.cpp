@@ -14,7 +14,7 @@
 namespace {
 constexpr std::array<const char*, 5> kCheerWords = {"UI/Cheer/Cute", "UI/Cheer/Pretty", "UI/Cheer/Gorgeous",
                                                     "UI/Cheer/Perfect", "UI/Cheer/Custom"};
-// The word's face and outline, the colours of its picture's sparkles.
+// The word's face and its dark edge, the colours of its picture's sparkles.
 constexpr std::array<const char*, 5> kCheerFace = {"1A98F1", "1ADBBE", "DD1A8D", "8726FF", "F88E34"};
 constexpr std::array<const char*, 5> kCheerOutline = {"005C9B", "008C77", "8D0053", "4E00AF", "B35200"};
 }  // namespace
@@ -51,8 +51,10 @@ void TextBonusController::Init(CheerType cheerType, int score, std::function<voi
     }
     if (txtCheer) {
         txtCheer->SetText(Localization::Str(CHEER_WORDS[kind]));
+        // As the lettering was drawn: a coloured face in a white rim, set off by a dark edge below.
         txtCheer->color = hexToColor(kCheerFace[kind]);
-        txtCheer->SetOutline(hexToColor(kCheerOutline[kind]), OUTLINE_WIDTH);
+        txtCheer->SetOutline(engine::Color::White(), OUTLINE_WIDTH);
+        txtCheer->SetShadow(hexToColor(kCheerOutline[kind]), {0, -SHADOW_DROP});
     }
     if (txtScore)
         txtScore->SetText("+" + std::to_string(score));

@@ -29,6 +29,7 @@ public:
     static constexpr float HOLD_SECONDS = 2.0f;
     static constexpr float SHRINK_SECONDS = 1.0f;
     static constexpr float OUTLINE_WIDTH = 7.0f;
+    static constexpr float SHADOW_DROP = 7.0f;
 
     explicit TextBonusController(std::string name = "TextBonusController");
     const char* TypeName() const override { return "TextBonusController"; }
