@@ -5,6 +5,9 @@ void BattleContest::Start(int playerItemCount, int botItemCount, engine::Random&
     _elapsed = 0;
     _playerScore = 0;
     _botScore = 0;
+    _playerItems = playerItemCount;
+    _botItems = botItemCount;
+    _loveTaps = 0;
     _canLove = true;
     _running = true;
     _next = 0;
@@ -41,6 +44,7 @@ bool BattleContest::TapLove() {
     if (!_canLove)
         return false;
     ++_playerScore;
+    ++_loveTaps;
     return true;
 }
 
@@ -55,4 +59,12 @@ void BattleContest::Compare() {
     _canLove = false;
     if (onCompare)
         onCompare(IsWin());
+}
+
+BattleVerdict BattleContest::Verdict() const {
+    BattleVerdict verdict;
+    verdict.player = {_cheers.player, _playerItems, _loveTaps};
+    verdict.bot = {_cheers.bot, _botItems, 0};
+    verdict.isWin = IsWin();
+    return verdict;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/battle/BattleRules.h"
+#include "game/battle/BattleVerdict.h"
 
 class BattleContest {
 public:
@@ -41,6 +42,8 @@ public:
     bool IsWin() const { return _playerScore >= _botScore; }
     double Elapsed() const { return _elapsed; }
     const BattleRules::Cheers& Cheers() const { return _cheers; }
+    // The totals taken apart: every cheer as drawn, the outfits and the taps that counted.
+    BattleVerdict Verdict() const;
 
 private:
     // Frame times add up with rounding: a notice is due this close before its time.
@@ -58,6 +61,9 @@ private:
     double _elapsed = 0;
     int _playerScore = 0;
     int _botScore = 0;
+    int _playerItems = 0;
+    int _botItems = 0;
+    int _loveTaps = 0;
     bool _canLove = false;
     bool _running = false;
 };

@@ -141,6 +141,7 @@ void BattleSceneController::HandOver() {
         const std::vector<std::string> outfit = _playerDoll->GetDollData();
         _winLoseController->Show(true);
         _winLoseController->Init(_contest.IsWin(), outfit, _contest.PlayerScore());
+        _winLoseController->SetVerdict(_contest.Verdict());
     }
     Show(false);
     if (NimbrelSDK::AdMobBanner* banner = NimbrelSDK::AdMobBanner::Instance())

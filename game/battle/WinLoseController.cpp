@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/battle/BattleRules.h"
 #include "game/battle/BattleSound.h"
+#include "game/battle/BattleWhyPanel.h"
 #include "game/data/UserData.h"
 #include "game/doll/DollController.h"
 #include "game/shell/GameManager.h"
@@ -23,6 +24,16 @@ void WinLoseController::Bind(engine::PrefabBinder& binder) {
     binder.Bind(this, "BtnReward", parts.btnWatchAds);
     binder.Bind(this, "BtnNoThanks", parts.btnNoThank);
     _payout.Attach(this, parts, [this](bool) { Closing(); });
+    binder.Bind(this, "Why", _why);
+    engine::Button* btnWhy = nullptr;
+    if (binder.Bind(this, "BtnWhy", btnWhy)) {
+        _btnWhy = btnWhy;
+        btnWhy->AddListener([this] {
+            PlayBattleSound(Configs::SOUND_INDEX::BUTTON);
+            if (_why)
+                _why->Open();
+        });
+    }
 }
 
 void WinLoseController::Start() {
@@ -31,6 +42,11 @@ void WinLoseController::Start() {
 
 void WinLoseController::Init(bool isWin, const std::vector<std::string>& dollData, int scoreWin) {
     _scoreWin = scoreWin;
+    // The last battle's verdict must not explain this one.
+    if (_why)
+        _why->Close();
+    if (_btnWhy)
+        _btnWhy->SetActive(false);
     if (_dollController) {
         _dollController->SetDollData(dollData);
         _dollController->LogEventTotalItem(dollData);
@@ -52,6 +68,13 @@ void WinLoseController::Init(bool isWin, const std::vector<std::string>& dollDat
         PlayBattleSound(Configs::SOUND_INDEX::LOSE);
     }
     RecordBattleResult(isWin);
+}
+
+void WinLoseController::SetVerdict(const BattleVerdict& verdict) {
+    if (_why)
+        _why->Init(verdict);
+    if (_btnWhy)
+        _btnWhy->SetActive(true);
 }
 
 void WinLoseController::Update(float) {

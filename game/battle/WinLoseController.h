@@ -6,18 +6,20 @@
 // after-battle form; a loss goes home through the interstitial gate.
 //
 // Layout (children): WinBar, LoseBar, Doll, TxtGem, RewardBar/Indicator,
-// BtnReward (TxtBtnGem), BtnNoThanks, Confetti.
+// BtnReward (TxtBtnGem), BtnNoThanks, Confetti, BtnWhy and the panel it opens, Why.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "game/battle/BattleVerdict.h"
 #include "game/battle/ResultPayout.h"
 #include "game/data/Singleton.h"
 
 namespace engine {
 class ParticleEmitter;
 }  // namespace engine
+class BattleWhyPanel;
 class DollController;
 
 class WinLoseController : public Singleton<WinLoseController> {
@@ -29,6 +31,9 @@ public:
     void OnClickReward();
     void OnClickNothank();
     void OnShowPopupRating();
+    // What decided this result, for the "Why?" panel; the button shows only once it is given.
+    void SetVerdict(const BattleVerdict& verdict);
+    BattleWhyPanel* WhyPanel() const { return _why; }
 
     const BattleReward& Reward() const { return _payout.Reward(); }
     engine::Node* Indicator() const { return _payout.Indicator(); }
@@ -46,6 +51,8 @@ private:
     engine::Node* _loseBar = nullptr;
     DollController* _dollController = nullptr;
     engine::ParticleEmitter* ptcConfetti = nullptr;
+    engine::Node* _btnWhy = nullptr;
+    BattleWhyPanel* _why = nullptr;
 
     ResultPayout _payout;
     int _scoreWin = 0;

@@ -10,6 +10,7 @@
 #include "game/ads/LoadingAdsInter.h"
 #include "game/battle/BattleCrowd.h"
 #include "game/battle/BattleSceneController.h"
+#include "game/battle/BattleWhyPanel.h"
 #include "game/battle/VersusSceneController.h"
 #include "game/battle/WinLoseController.h"
 #include "game/cosplay/CosplaySceneController.h"
@@ -171,6 +172,7 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<VersusSceneController>("VersusSceneController");
     Prefab::RegisterType<BattleSceneController>("BattleSceneController");
     Prefab::RegisterType<WinLoseController>("WinLoseController");
+    Prefab::RegisterType<BattleWhyPanel>("BattleWhyPanel");
     Prefab::RegisterType<TextBonusController>("TextBonusController");
     Prefab::RegisterType<CommentController>("CommentController");
     Prefab::RegisterType<ItemCommentController>("ItemCommentController");

@@ -10,16 +10,19 @@
 #include <vector>
 
 #include "ScenarioFixture.h"
+#include "engine/core/Random.h"
 #include "engine/platform/FakePlatform.h"
 #include "engine/testing/ScopedRunContext.h"
 #include "engine/ui/Text.h"
 #include "game/battle/BattleSceneController.h"
+#include "game/battle/BattleWhyPanel.h"
 #include "game/battle/VersusSceneController.h"
 #include "game/battle/WinLoseController.h"
 #include "game/data/UserData.h"
 #include "game/doll/DollController.h"
 #include "game/doll/GamePlay.h"
 #include "game/progression/PopupLeaderboard.h"
+#include "game/shell/Localization.h"
 #include "game/shell/MainView.h"
 #include "game/shell/UIManager.h"
 
@@ -57,9 +60,18 @@ protected:
     }
 
     // Battle mode, the PK panel's enter, and the versus staging run to its hand-over.
-    void EnterBattle() {
+    // `bare`: the player's doll wears nothing into the contest.
+    void EnterBattle(bool bare = false) {
         MainView::Instance()->ShowBattle();
         game->Step(2.5);
+        if (bare) {
+            // Every link its type's none item (last two digits 00).
+            std::vector<std::string> none = GamePlay::Instance()->GetDoll()->GetDollData();
+            for (std::string& link : none)
+                if (link.size() >= 2)
+                    link.replace(link.size() - 2, 2, "00");
+            GamePlay::Instance()->GetDoll()->SetDollData(none);
+        }
         GamePlay::Instance()->OnClickBtnEnterPK();
         game->StepFrames(1);
         ASSERT_TRUE(game->Visible(kVersus));
@@ -73,6 +85,16 @@ protected:
             if (game->Visible("Main/Ads/Interstitial/BtnClose"))
                 game->Tap("Main/Ads/Interstitial/BtnClose");
             game->Step(0.25);
+        }
+    }
+    void CloseHomePopups() {
+        engine::Node* popups = game->Find("Main/Popups");
+        for (size_t i = 0; popups && i < popups->ChildCount(); ++i) {
+            const std::string close = "Main/Popups/" + popups->Child(i)->Name() + "/BtnClose";
+            if (game->Visible(close)) {
+                game->Tap(close);
+                game->Step(1.0);
+            }
         }
     }
     void StepContestTo(double seconds) { game->Step(seconds - screen->Contest().Elapsed()); }
@@ -174,6 +196,78 @@ TEST_F(BattleScreens, ThePoolsHoldTheSameNodesBattleAfterBattle) {
         pooled.push_back(CountNodes(game->Find(kBattle)) + CountNodes(game->Find("Main/SplashCoin")));
     }
     EXPECT_EQ(pooled[2], pooled[1]);
+}
+
+// The "Why?" panel over seeded battles, won and lost: what it shows, read from
+// its labels, adds up row by row to the totals the contest screen showed. It
+// keeps the result's buttons from taps while open, and a new result never shows
+// the last battle's panel.
+TEST_F(BattleScreens, TheWhyPanelAddsUpToTheTotalsTheContestShowed) {
+    const std::string why = std::string(kResult) + "/Why";
+    const std::string rows = why + "/Panel/Rows/";
+    auto number = [&](const std::string& path) {
+        const std::string text = Text(path);
+        EXPECT_FALSE(text.empty()) << path;
+        return text.empty() ? -1 : std::stoi(text);
+    };
+    bool sawWin = false, sawLoss = false;
+    for (int battle = 0; battle < 4; ++battle) {
+        engine::Random::Engine().Seed(1000 + static_cast<uint64_t>(battle));
+        // Bare in one battle out of two: the opponent's outfit then outscores the player's.
+        EnterBattle(battle % 2 == 1);
+        ASSERT_FALSE(HasFailure());
+        for (int tap = 0; tap < battle * 3; ++tap) {
+            StepContestTo(BattleContest::STAGE_TIMES[0] + 2.0 * tap / 3.0);
+            screen->OnClickBtnLove();
+        }
+        StepContestTo(BattleContest::COMPARE_TIME + 0.1);
+        const std::string shown[2] = {Text(std::string(kBattle) + "/TxtScorePlayer"),
+                                      Text(std::string(kBattle) + "/TxtScoreRival")};
+        const bool win = screen->Contest().IsWin();
+        (win ? sawWin : sawLoss) = true;
+        StepContestTo(BattleContest::HAND_OVER_TIME + 0.1);
+        ASSERT_TRUE(game->Visible(kResult));
+        EXPECT_FALSE(game->Visible(why)) << "battle " << battle << ": closed until asked for";
+        ASSERT_TRUE(game->Tap(std::string(kResult) + "/BtnWhy")) << game->Error();
+        game->Step(BattleWhyPanel::OPEN_SECONDS + 0.5);
+        ASSERT_TRUE(game->Visible(why)) << "battle " << battle;
+        EXPECT_EQ(Text(why + "/Panel/TxtTitle"),
+                  Localization::Str(win ? BattleWhyPanel::TITLE_WIN : BattleWhyPanel::TITLE_LOSE));
+
+        for (int side = 0; side < 2; ++side) {
+            const std::string name = side == 0 ? "/Player" : "/Rival";
+            int sum = 0;
+            for (const char* row : {"Round1", "Round2", "Round3", "Outfit", "Love"})
+                sum += number(rows + row + name + "/TxtScore");
+            EXPECT_EQ(sum, number(rows + "Total" + name + "/TxtScore")) << "battle " << battle << name;
+            EXPECT_EQ(std::to_string(sum), shown[side]) << "battle " << battle << name;
+        }
+        EXPECT_EQ(Text(rows + "Love/Player/TxtScore"), "+" + std::to_string(battle * 3));
+        // Stage 2 is the same cheer on both sides: the panel must show it so.
+        EXPECT_EQ(Text(rows + "Round2/Player/TxtKind"), Text(rows + "Round2/Rival/TxtKind"));
+        EXPECT_FALSE(Text(rows + "Round2/Player/TxtKind").empty());
+
+        // The panel is in front: a tap meant for the button under it pays nothing.
+        game->Tap(std::string(kResult) + "/BtnNoThanks");
+        EXPECT_FALSE(WinLoseController::Instance()->IsPaying()) << "battle " << battle;
+        // The first result leaves its panel open: the next one must still open closed.
+        if (battle > 0) {
+            ASSERT_TRUE(game->Tap(why + "/BtnClose")) << game->Error();
+            EXPECT_FALSE(game->Visible(why));
+        }
+        WinLoseController::Instance()->OnClickNothank();
+        game->Step(6.0);
+        if (auto* board = game->FindAs<PopupLeaderboard>("Main/Popups/PopupLeaderboard"); board->ActiveSelf())
+            board->OnClickClose();
+        game->Step(2.0);
+        CloseInterstitial();
+        game->Step(4.0);
+        ASSERT_TRUE(game->Visible("Main/Home")) << "battle " << battle;
+        // Home may greet the player with a popup (the rating prompt after a loss, the daily reward).
+        CloseHomePopups();
+    }
+    EXPECT_TRUE(sawWin);
+    EXPECT_TRUE(sawLoss);
 }
 
 }  // namespace

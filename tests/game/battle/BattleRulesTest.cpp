@@ -260,6 +260,43 @@ TEST_F(ContestTest, AFewerDressedPlayerWithoutTapsLoses) {
     EXPECT_EQ(contest.BotScore() - contest.PlayerScore(), 42);
 }
 
+// The verdict takes the totals apart: whatever the seed, the outfits and when
+// the taps come, its parts add up to the totals compared, and a tap after the
+// comparison is in neither. One contest object plays every seed, as the
+// battle screen's does.
+TEST_F(ContestTest, TheVerdictAddsUpToTheComparedTotalsOnEverySeed) {
+    int wins = 0;
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+        engine::Random draw(seed);
+        const int playerItems = static_cast<int>(seed * 7 % 34);
+        const int botItems = static_cast<int>(seed * 13 % 34);
+        contest.Start(playerItems, botItems, draw);
+        const int taps = static_cast<int>(seed % 5 == 0 ? 0 : seed % 23);
+        int counted = 0;
+        for (int i = 0; i < taps; ++i) {
+            // Spread over the whole timeline, the comparison and the hand-over included.
+            RunTo(BattleContest::HAND_OVER_TIME * i / std::max(taps - 1, 1));
+            counted += contest.TapLove() ? 1 : 0;
+        }
+        RunTo(BattleContest::HAND_OVER_TIME);
+        ASSERT_FALSE(contest.IsRunning()) << "seed " << seed;
+
+        const BattleVerdict verdict = contest.Verdict();
+        EXPECT_EQ(verdict.player.Total(), contest.PlayerScore()) << "seed " << seed;
+        EXPECT_EQ(verdict.bot.Total(), contest.BotScore()) << "seed " << seed;
+        EXPECT_EQ(verdict.isWin, contest.IsWin()) << "seed " << seed;
+        EXPECT_EQ(verdict.player.loveTaps, counted) << "seed " << seed;
+        EXPECT_EQ(verdict.bot.loveTaps, 0) << "seed " << seed;
+        EXPECT_EQ(verdict.player.stages, contest.Cheers().player) << "seed " << seed;
+        EXPECT_EQ(verdict.bot.stages, contest.Cheers().bot) << "seed " << seed;
+        EXPECT_EQ(verdict.player.itemCount, playerItems) << "seed " << seed;
+        EXPECT_EQ(verdict.bot.itemCount, botItems) << "seed " << seed;
+        wins += verdict.isWin ? 1 : 0;
+    }
+    EXPECT_GT(wins, 0);
+    EXPECT_LT(wins, 300) << "the seeds must reach losses too";
+}
+
 TEST(RewardZones, TheMultiplierAtAndAroundTheZoneEdges) {
     struct Case {
         float x;
