@@ -8,6 +8,9 @@
 #include "engine/input/InputSystem.h"
 #include "engine/resources/Prefab.h"
 #include "game/battle/WinLoseController.h"
+#include "game/cosplay/CosplayPreview.h"
+#include "game/cosplay/CosplayUI.h"
+#include "game/cosplay/WinLoseCosplayController.h"
 #include "game/data/DataCenter.h"
 #include "game/data/EventManager.h"
 #include "game/data/TaskAdvance.h"
@@ -80,6 +83,12 @@ void GamePlay::Bind(engine::PrefabBinder& binder) {
         PlayButtonSound();
         Redo();
     });
+    binder.Bind(this, "CosplayUI", cosplayUI);
+    binder.Bind(this, "CosplayPanel", layoutCosplay);
+    binder.Bind(this, "CosplayPanel/Preview", _panelPreview);
+    binder.Bind(this, "CosplayPanel/Preview/ImgDollPreview/Picture/Doll", _panelDoll);
+    binder.BindOptional(this, "BtnPrevTab", _btnPrevTab);
+    binder.BindOptional(this, "BtnNextTab", _btnNextTab);
     engine::Button* button = nullptr;
     Listen(_btnBack, [this] { OnClickBackHomeDressUp(); });
     Listen(_btnTakePhoto, [this] { OnClickCapture(); });
@@ -94,6 +103,10 @@ void GamePlay::Bind(engine::PrefabBinder& binder) {
         Listen(button, [this] { OnClickBtnEnterPK(); });
     if (binder.Bind(this, "PKPanel/BtnExit", button))
         Listen(button, [this] { OnClickBtnExitPK(); });
+    if (binder.Bind(this, "CosplayPanel/BtnCheck", button))
+        Listen(button, [this] { OnClickCheckWinLoseCosplay(); });
+    if (binder.Bind(this, "CosplayPanel/BtnExit", button))
+        Listen(button, [this] { OnClickExitLayoutCosplay(); });
     binder.BindOptional(this, "BtnFreeDiamond", button);
     Listen(button, [this] { OnClickBtnFreeDiamond(); });
     // Templates stay hidden; the list and the tab bar get copies.
@@ -239,8 +252,8 @@ void GamePlay::RefreshUndoButtons() {
 }
 
 void GamePlay::CheckCosplayPick(Configs::ITEM_TYPE type, int nameNumber) {
-    if (_gameMode == Configs::GAME_MODE::COSPLAY)
-        _cosplay.CheckPickCorrectItem(type, nameNumber);
+    if (_gameMode == Configs::GAME_MODE::COSPLAY && cosplayUI)
+        cosplayUI->CheckPickCorrectItem(type, nameNumber);
 }
 
 void GamePlay::SizeLowerArea(float canvasHeight) {
@@ -276,6 +289,8 @@ void GamePlay::SetGameMode(Configs::GAME_MODE mode) {
     }
     if (WinLoseController::Exists())
         WinLoseController::Instance()->Show(false);
+    if (WinLoseCosplayController::Exists())
+        WinLoseCosplayController::Instance()->Show(false);
     Show(true);
     if (_dollGamePlay) {
         _dollGamePlay->ResetSkin();
@@ -332,6 +347,14 @@ void GamePlay::ApplyModeLayout() {
         _btnPK->SetActive(_gameMode == M::BATTLE);
     ShowBuyItem(false);
     ShowPKPanel(false);
+    ShowCosplayPanel(false);
+    // Mix and reset change the doll without a pick, so a cosplay has neither.
+    if (_btnMix)
+        _btnMix->SetActive(_gameMode != M::COSPLAY);
+    if (_btnReset)
+        _btnReset->SetActive(_gameMode != M::COSPLAY);
+    if (cosplayUI)
+        cosplayUI->SetActive(_gameMode == M::COSPLAY);
 }
 
 void GamePlay::ResetTabBar() {
@@ -446,8 +469,66 @@ void GamePlay::SelectItemPreview(ItemBtn* itemBtn, bool isUpdateProgressCosplay)
 }
 
 void GamePlay::InitModeCosplay(const std::string& dollData, int itemId, const UserCosplayData& entry) {
-    _cosplayTarget = dollData;
-    _cosplay.Init(itemId, entry);
+    if (cosplayUI)
+        cosplayUI->Init(dollData, itemId, entry);
+    if (_panelDoll)
+        _panelDoll->SetDollData(UserData::ConvertStringToListSkinData(dollData));
+}
+
+const CosplayProgress& GamePlay::Cosplay() const {
+    static const CosplayProgress none;
+    return cosplayUI ? cosplayUI->Progress() : none;
+}
+
+const std::string& GamePlay::CosplayTarget() const {
+    static const std::string none;
+    return cosplayUI ? cosplayUI->Target() : none;
+}
+
+void GamePlay::ShowCosplayPanel(bool isShow) {
+    if (layoutCosplay)
+        layoutCosplay->SetActive(isShow);
+    if (isShow && _panelPreview)
+        _panelPreview->ResetZoom();
+    if (layoutListItems)
+        layoutListItems->SetActive(!isShow && !CheckShowingBuyItem());
+    if (_topBtnsScrollView)
+        _topBtnsScrollView->SetActive(!isShow);
+    for (engine::Node* arrow : {_btnPrevTab, _btnNextTab})
+        if (arrow)
+            arrow->SetActive(!isShow);
+    if (cosplayUI)
+        cosplayUI->SetActive(!isShow && _gameMode == Configs::GAME_MODE::COSPLAY);
+    if (_btnBack)
+        _btnBack->SetActive(!isShow);
+}
+
+bool GamePlay::IsCosplayPanelShown() const {
+    return layoutCosplay && layoutCosplay->ActiveSelf();
+}
+
+void GamePlay::OnClickExitLayoutCosplay() {
+    PlayButtonSound();
+    ShowCosplayPanel(false);
+}
+
+void GamePlay::OnClickCheckWinLoseCosplay() {
+    PlayButtonSound();
+    if (!cosplayUI || !_dollGamePlay)
+        return;
+    // A copy: the doll refills its own list on every call.
+    const std::vector<std::string> outfit = _dollGamePlay->GetDollData();
+    if (WinLoseCosplayController::Exists()) {
+        WinLoseCosplayController* result = WinLoseCosplayController::Instance();
+        result->Show(true);
+        result->Init(outfit, cosplayUI->Percent());
+    }
+    UserData* user = UserData::Instance();
+    if (user && user->cosplayData)
+        cosplayUI->SaveUserCosplayData(*user->cosplayData);
+    NimbrelSDK::SDKManager::AddTrackingEvent("ev_btn_cosplay");
+    if (NimbrelSDK::AdMobBanner* banner = NimbrelSDK::AdMobBanner::Instance())
+        banner->LoadAd(NimbrelSDK::BANNER_TYPE::COLLAPSIBLE, false);
 }
 
 void GamePlay::UpdateSelectItemPreview(int index) {

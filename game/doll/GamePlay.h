@@ -10,7 +10,8 @@
 // BtnBack, TxtDiamond, BtnFreeDiamond, BtnMix, BtnReset, BtnUndo and BtnRedo
 // (each with a Disabled overlay shown while it has nothing to do), BtnPhoto, BtnPK,
 // BuyPanel (TxtPrice, BtnUseDiamond, BtnWatchAds, BtnNoThanks), PKPanel
-// (BtnEnter, BtnExit), BuyItemUseGem; templates ItemBtn and CatalogueBtn.
+// (BtnEnter, BtnExit), CosplayUI, CosplayPanel (Preview/ImgDollPreview/Picture/Doll,
+// BtnCheck, BtnExit), BuyItemUseGem; templates ItemBtn and CatalogueBtn.
 //
 // The lower area is sized from the canvas height once the screen starts:
 // ItemsControl and Items hang from the canvas centre by their top edge, the
@@ -25,7 +26,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
-#include "game/cosplay/CosplayProgress.h"
 #include "game/data/Configs.h"
 #include "game/data/ItemData.h"
 #include "game/data/Singleton.h"
@@ -33,6 +33,10 @@
 
 class BuyItemUseGemController;
 class CatalogueBtn;
+class CosplayPreview;
+class CosplayProgress;
+class CosplayUI;
+struct UserCosplayData;
 class DollController;
 class ItemBtn;
 class Language;
@@ -69,8 +73,15 @@ public:
     // A cosplay attempt at entry itemId of the cosplay progress, its target as a doll data string; the
     // screen must be in COSPLAY mode already.
     void InitModeCosplay(const std::string& dollData, int itemId, const UserCosplayData& entry);
-    const CosplayProgress& Cosplay() const { return _cosplay; }
-    const std::string& CosplayTarget() const { return _cosplayTarget; }
+    const CosplayProgress& Cosplay() const;
+    const std::string& CosplayTarget() const;
+    CosplayUI* GetCosplayUI() const { return cosplayUI; }
+
+    // The check panel: confirming shows the cosplay result and stores the attempt.
+    void ShowCosplayPanel(bool isShow);
+    bool IsCosplayPanelShown() const;
+    void OnClickExitLayoutCosplay();
+    void OnClickCheckWinLoseCosplay();
 
     void ShowPKPanel(bool isShow);
     void OnClickBtnPK();
@@ -167,14 +178,18 @@ private:
     engine::Node* itemsControll = nullptr;
     BuyItemUseGemController* buyItemUseGemController = nullptr;
     PageView* _pageView = nullptr;
+    CosplayUI* cosplayUI = nullptr;
+    engine::Node* layoutCosplay = nullptr;
+    CosplayPreview* _panelPreview = nullptr;
+    DollController* _panelDoll = nullptr;
+    engine::Node* _btnPrevTab = nullptr;
+    engine::Node* _btnNextTab = nullptr;
 
     CatalogueBtn* _currentCatalogueBtn = nullptr;
     ItemBtn* _itemChoose = nullptr;
     std::vector<ItemBtn*> _listButtonItems;
     std::vector<CatalogueBtn*> _listCatalouge;
     Configs::GAME_MODE _gameMode = Configs::GAME_MODE::DRESS_UP;
-    CosplayProgress _cosplay;
-    std::string _cosplayTarget;
     int _choiceItemCount = 0;
     std::string _oldSkin;
     ItemBtn* _oldItemBtn = nullptr;

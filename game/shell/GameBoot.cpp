@@ -13,8 +13,11 @@
 #include "game/battle/BattleWhyPanel.h"
 #include "game/battle/VersusSceneController.h"
 #include "game/battle/WinLoseController.h"
+#include "game/cosplay/CosplayPreview.h"
 #include "game/cosplay/CosplaySceneController.h"
+#include "game/cosplay/CosplayUI.h"
 #include "game/cosplay/ItemCosplay.h"
+#include "game/cosplay/WinLoseCosplayController.h"
 #include "game/data/DataCenter.h"
 #include "game/data/EventManager.h"
 #include "game/data/UserData.h"
@@ -188,6 +191,9 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<ItemGalleryController>("ItemGalleryController");
     Prefab::RegisterType<CosplaySceneController>("CosplaySceneController");
     Prefab::RegisterType<ItemCosplay>("ItemCosplay");
+    Prefab::RegisterType<CosplayUI>("CosplayUI");
+    Prefab::RegisterType<CosplayPreview>("CosplayPreview");
+    Prefab::RegisterType<WinLoseCosplayController>("WinLoseCosplayController");
     Prefab::RegisterType<PopupFreeDiamondReceived>("PopupFreeDiamondReceived");
     Prefab::RegisterType<NimbrelSDK::SDKManager>("SDKManager");
     Prefab::RegisterType<NimbrelSDK::FirebaseManager>("FirebaseManager");
@@ -216,6 +222,7 @@ void GameBoot::ResetForTesting() {
     Singleton<VersusSceneController>::ResetForTesting();
     Singleton<BattleSceneController>::ResetForTesting();
     Singleton<WinLoseController>::ResetForTesting();
+    Singleton<WinLoseCosplayController>::ResetForTesting();
     Singleton<SplashCoin>::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
     NimbrelSDK::AdMobBanner::ResetForTesting();

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "engine/app/App.h"
+#include "engine/core/RunContext.h"
+#include "engine/storage/SaveStore.h"
 #include "engine/testing/Actions.h"
 #include "engine/testing/ScriptRunner.h"
 #include "game/data/Configs.h"
+#include "game/data/CosplayData.h"
 #include "game/data/EventManager.h"
 #include "game/data/GameClock.h"
 #include "game/data/UserData.h"
@@ -92,6 +95,37 @@ std::string RunExpectGallery(engine::App& /*app*/, const nlohmann::json& s) {
     return same ? "" : "the gallery holds [" + held + "]";
 }
 
+std::string CheckExpectCosplay(const nlohmann::json& s) {
+    if (!s["expectCosplay"].is_number_integer() || s["expectCosplay"].get<int>() < 0)
+        return "expectCosplay needs the cosplay's position in the collection";
+    if (!s.contains("complete") || !s["complete"].is_boolean() || !s.contains("progress") ||
+        !s["progress"].is_number_integer())
+        return "expectCosplay needs \"complete\" (true or false) and \"progress\" (the best count)";
+    return "";
+}
+
+// A cosplay's completion and best count as the file on disk holds them, not the copy in memory.
+std::string RunExpectCosplay(engine::App& /*app*/, const nlohmann::json& s) {
+    engine::SaveStore* store = engine::RunContext::Current().saves;
+    if (!store)
+        return "no save store";
+    std::optional<nlohmann::json> stored = store->Load(SaveName::COSPLAY_DATA_SAVE_NAME);
+    if (!stored)
+        return "no cosplay file";
+    std::string error;
+    std::optional<CosplayData> data = CosplayData::FromJson(*stored, &error);
+    if (!data)
+        return "the cosplay file does not read: " + error;
+    const int index = s["expectCosplay"].get<int>();
+    const UserCosplayData* entry = data->GetCosplayByIndex(index);
+    if (!entry)
+        return "the cosplay file holds " + std::to_string(data->GetDataCount()) + " entries";
+    if (entry->isComplete != s["complete"].get<bool>() || entry->prevProgress != s["progress"].get<int>())
+        return "cosplay " + std::to_string(index) + " is stored " + (entry->isComplete ? "complete" : "not complete") +
+               " with best " + std::to_string(entry->prevProgress);
+    return "";
+}
+
 std::string CheckWaitPhotos(const nlohmann::json& s) {
     return s["waitPhotos"] == true ? "" : "waitPhotos takes true";
 }
@@ -133,6 +167,7 @@ void RegisterGameScriptSteps() {
     engine::ScriptRunner::RegisterStep("jumpClock", {CheckJumpClock, RunJumpClock});
     engine::ScriptRunner::RegisterStep("expectDoll", {CheckExpectDoll, RunExpectDoll});
     engine::ScriptRunner::RegisterStep("expectGallery", {CheckExpectGallery, RunExpectGallery});
+    engine::ScriptRunner::RegisterStep("expectCosplay", {CheckExpectCosplay, RunExpectCosplay});
     engine::ScriptRunner::RegisterStep("waitPhotos", {CheckWaitPhotos, RunWaitPhotos});
     engine::ScriptRunner::RegisterPrefKind(Configs::GEM, engine::ScriptRunner::PrefKind::Float);
     engine::ScriptRunner::SetPrefsWrittenHook([](const std::vector<std::string>& keys) {

@@ -1,0 +1,75 @@
+#include "game/cosplay/WinLoseCosplayController.h"
+
+#include "engine/fx/ParticleEmitter.h"
+#include "engine/resources/Prefab.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/battle/BattleSound.h"
+#include "game/cosplay/CosplayProgress.h"
+#include "game/doll/DollController.h"
+#include "game/shell/GameManager.h"
+
+void WinLoseCosplayController::Bind(engine::PrefabBinder& binder) {
+    ResultPayout::Parts parts;
+    binder.Bind(this, "WinBar", _winBar);
+    binder.Bind(this, "LoseBar", _loseBar);
+    binder.Bind(this, "RewardBar/Indicator", parts.indicator);
+    binder.Bind(this, "BtnReward/TxtBtnGem", parts.txtBtnGem);
+    binder.Bind(this, "Doll", _dollController);
+    binder.Bind(this, "TxtGem", parts.txtGem);
+    binder.Bind(this, "Confetti", ptcConfetti);
+    binder.Bind(this, "BtnReward", parts.btnWatchAds);
+    binder.Bind(this, "BtnNoThanks", parts.btnNoThank);
+    _bar.Bind(binder, this, "Bar", "TxtPercent");
+    _payout.Attach(this, parts, [this](bool fromAd) { Closing(fromAd); });
+}
+
+void WinLoseCosplayController::Start() {
+    _payout.FollowGem();
+}
+
+void WinLoseCosplayController::Init(const std::vector<std::string>& dollData, float percent) {
+    if (_dollController)
+        _dollController->SetDollData(dollData);
+    const bool isWin = CosplayRules::IsWin(percent);
+    // No tracked buttons: the cosplay result sends no events of its own.
+    _payout.Begin(isWin, CosplayRules::BaseGem(percent), false);
+    _bar.Show(percent, 0.0f);
+    const GameManager* manager = GameManager::Exists() ? GameManager::Instance() : nullptr;
+    const bool tablet = manager && manager->IsDeviceTablet();
+    if (_winBar)
+        _winBar->SetActive(!tablet && isWin);
+    if (_loseBar)
+        _loseBar->SetActive(!tablet && !isWin);
+    if (isWin) {
+        PlayBattleSound(Configs::SOUND_INDEX::WIN);
+        if (ptcConfetti) {
+            ptcConfetti->Clear();
+            ptcConfetti->Play();
+        }
+    } else {
+        PlayBattleSound(Configs::SOUND_INDEX::LOSE);
+    }
+}
+
+void WinLoseCosplayController::Update(float) {
+    _payout.Update();
+}
+
+void WinLoseCosplayController::OnClickReward() {
+    _payout.OnClickReward();
+}
+
+void WinLoseCosplayController::OnClickNothank() {
+    _payout.OnClickNothank();
+}
+
+void WinLoseCosplayController::Closing(bool fromAd) {
+    Show(false);
+    // After an advertisement the player has just seen one; no interstitial on top of it.
+    ResultPayout::LeaveForHome(this, !fromAd, FromToHome::Cosplay);
+}
+
+void WinLoseCosplayController::OnShowPopupRating() {
+    ResultPayout::GoHome(FromToHome::Cosplay);
+}
