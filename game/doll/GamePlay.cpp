@@ -494,9 +494,11 @@ void GamePlay::ShowCosplayPanel(bool isShow) {
         layoutListItems->SetActive(!isShow && !CheckShowingBuyItem());
     if (_topBtnsScrollView)
         _topBtnsScrollView->SetActive(!isShow);
-    for (engine::Node* arrow : {_btnPrevTab, _btnNextTab})
-        if (arrow)
-            arrow->SetActive(!isShow);
+    // The panel stands in for every dressing control.
+    for (engine::Node* control : {_btnPrevTab, _btnNextTab, static_cast<engine::Node*>(_btnUndo),
+                                  static_cast<engine::Node*>(_btnRedo)})
+        if (control)
+            control->SetActive(!isShow);
     if (cosplayUI)
         cosplayUI->SetActive(!isShow && _gameMode == Configs::GAME_MODE::COSPLAY);
     if (_btnBack)

@@ -26,6 +26,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "game/cosplay/CosplayProgress.h"
 #include "game/data/Configs.h"
 #include "game/data/ItemData.h"
 #include "game/data/Singleton.h"
@@ -34,7 +35,6 @@
 class BuyItemUseGemController;
 class CatalogueBtn;
 class CosplayPreview;
-class CosplayProgress;
 class CosplayUI;
 struct UserCosplayData;
 class DollController;

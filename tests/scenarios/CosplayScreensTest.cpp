@@ -240,12 +240,14 @@ TEST_F(CosplayScreens, TheCheckPanelStandsInForTheDressingAndOnlyABetterAttemptI
     ASSERT_TRUE(game->Tap(std::string(kUI) + "/BtnCheck"));
     game->StepFrames(1);
     EXPECT_TRUE(game->Visible(kPanel));
-    for (const char* hidden : {kUI, "Main/GamePlay/Items", "Main/GamePlay/TabBar", "Main/GamePlay/BtnBack"})
+    for (const char* hidden : {kUI, "Main/GamePlay/Items", "Main/GamePlay/TabBar", "Main/GamePlay/BtnBack",
+                               "Main/GamePlay/BtnUndo"})
         EXPECT_FALSE(game->Visible(hidden)) << hidden;
     ASSERT_TRUE(game->Tap(std::string(kPanel) + "/BtnExit"));
     game->StepFrames(1);
     EXPECT_FALSE(game->Visible(kPanel));
-    for (const char* shown : {kUI, "Main/GamePlay/Items", "Main/GamePlay/TabBar", "Main/GamePlay/BtnBack"})
+    for (const char* shown : {kUI, "Main/GamePlay/Items", "Main/GamePlay/TabBar", "Main/GamePlay/BtnBack",
+                              "Main/GamePlay/BtnUndo"})
         EXPECT_TRUE(game->Visible(shown)) << shown;
     EXPECT_EQ(Entry().prevProgress, 0) << "leaving the panel stores nothing";
 
