@@ -160,6 +160,8 @@ public:
     static constexpr const char* DAILY_REWARD_COUNT = "dailyRewardCount";
     static constexpr const char* NUM_RESET = "numReset";
     static constexpr const char* NUM_Mix = "numMix";
+    // The item types mix and reset leave as they are: their values, comma separated ("7,19").
+    static constexpr const char* PINNED_TYPES = "pinnedTypes";
     static constexpr const char* INDEX_CURRENT_LEADERBOARD = "currentIndexLeaderboard";
     static constexpr const char* START_LEVEL_COUNT = "startLevelCount";
     static constexpr const char* IS_NEW_USER = "isNewUser";

@@ -184,6 +184,14 @@ public:
     // The integer of a name's last two characters; -1 when they are not two digits.
     static int NameNumber(const std::string& name);
 
+    // The pinned item types (mix and reset keep what the doll wears of them), in type order; a stored
+    // value naming no type is skipped with a warning.
+    std::vector<Configs::ITEM_TYPE> PinnedTypes() const;
+    void SetPinnedTypes(const std::vector<Configs::ITEM_TYPE>& types);
+    bool IsPinned(Configs::ITEM_TYPE type) const;
+    // Pins an unpinned type and unpins a pinned one; true when it is pinned now.
+    bool TogglePinned(Configs::ITEM_TYPE type);
+
     // Reads the catalogue tabs from the remote "list_tab_show".
     void LoadDataCatalouge();
     // Recomputes every item state from the remote "list_item_lock" and the stored states, then

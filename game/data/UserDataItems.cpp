@@ -2,6 +2,8 @@
 // the per-item state strings and their recomputation at every start from the
 // remote lock lists, and the catalogue tabs.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
@@ -151,6 +153,66 @@ DOLL_ITEM_STATE_PROPERTY(Plain, PLAIN)
 DOLL_ITEM_STATE_PROPERTY(Pattern, PATTERN)
 DOLL_ITEM_STATE_PROPERTY(Gradient, GRADIENT)
 #undef DOLL_ITEM_STATE_PROPERTY
+
+std::vector<Configs::ITEM_TYPE> UserData::PinnedTypes() const {
+    const std::string stored = Store().GetString(Configs::PINNED_TYPES, "");
+    std::array<bool, Configs::ITEM_TYPE_COUNT> pinned{};
+    bool damaged = false;
+    size_t from = 0;
+    while (from <= stored.size() && !stored.empty()) {
+        const size_t comma = std::min(stored.find(',', from), stored.size());
+        const std::string token = stored.substr(from, comma - from);
+        int value = -1;
+        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+        if (error == std::errc() && end == token.data() + token.size() && !token.empty() && value >= 0 &&
+            value < Configs::ITEM_TYPE_COUNT)
+            pinned[static_cast<size_t>(value)] = true;
+        else
+            damaged = true;
+        from = comma + 1;
+    }
+    if (damaged)
+        LOG_WARN(kTag, "stored pinned types '%s' name something that is no item type; it is skipped",
+                 stored.c_str());
+    std::vector<Configs::ITEM_TYPE> types;
+    for (int t = 0; t < Configs::ITEM_TYPE_COUNT; ++t) {
+        if (pinned[static_cast<size_t>(t)])
+            types.push_back(static_cast<Configs::ITEM_TYPE>(t));
+    }
+    return types;
+}
+
+void UserData::SetPinnedTypes(const std::vector<Configs::ITEM_TYPE>& types) {
+    std::array<bool, Configs::ITEM_TYPE_COUNT> pinned{};
+    for (Configs::ITEM_TYPE type : types) {
+        const int t = static_cast<int>(type);
+        if (t >= 0 && t < Configs::ITEM_TYPE_COUNT)
+            pinned[static_cast<size_t>(t)] = true;
+    }
+    std::string text;
+    for (int t = 0; t < Configs::ITEM_TYPE_COUNT; ++t) {
+        if (pinned[static_cast<size_t>(t)])
+            text += (text.empty() ? "" : ",") + std::to_string(t);
+    }
+    Store().SetString(Configs::PINNED_TYPES, text);
+}
+
+bool UserData::IsPinned(Configs::ITEM_TYPE type) const {
+    const std::vector<Configs::ITEM_TYPE> types = PinnedTypes();
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+bool UserData::TogglePinned(Configs::ITEM_TYPE type) {
+    std::vector<Configs::ITEM_TYPE> types = PinnedTypes();
+    const auto it = std::find(types.begin(), types.end(), type);
+    const bool pin = it == types.end();
+    if (pin)
+        types.push_back(type);
+    else
+        types.erase(it);
+    SetPinnedTypes(types);
+    return pin;
+}
 
 std::string UserData::GetDataByItemType(Configs::ITEM_TYPE itemType) const {
     if (!ValidType(itemType))

@@ -6,19 +6,23 @@
 #include "game/data/UserData.h"
 #include "game/doll/GamePlay.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Localization.h"
 #include "game/shell/SFXManager.h"
+#include "game/shell/UIManager.h"
 #include "sdk/MediationManager.h"
 #include "sdk/SDKManager.h"
 
 CatalogueBtn::CatalogueBtn(std::string name) : Button(std::move(name)) {
     SetTransition(Transition::None);
     AddListener([this] { OnClickCatalogueBtn(); });
+    onLongPress.push_back([this] { OnLongPressCatalogue(); });
 }
 
 void CatalogueBtn::Bind(engine::PrefabBinder& binder) {
     Button::Bind(binder);
     binder.Bind(this, "Border", _border);
     binder.Bind(this, "Icon", imgCatalouge);
+    binder.Bind(this, "Pin", _pinBadge);
 }
 
 void CatalogueBtn::Init(Configs::ITEM_TYPE type, GamePlay* gameplay) {
@@ -26,6 +30,25 @@ void CatalogueBtn::Init(Configs::ITEM_TYPE type, GamePlay* gameplay) {
     _type = type;
     SetName("Tab_" + std::string(Configs::ITEM_TYPE_NAMES[static_cast<size_t>(type)]));
     UpdateImageCatalouge();
+    ShowPin();
+}
+
+void CatalogueBtn::ShowPin() {
+    UserData* user = UserData::Instance();
+    if (_pinBadge)
+        _pinBadge->SetActive(user && user->IsPinned(_type));
+}
+
+void CatalogueBtn::OnLongPressCatalogue() {
+    UserData* user = UserData::Instance();
+    if (!user)
+        return;
+    if (SFXManager* sfx = SFXManager::Instance())
+        sfx->PlaySound(Configs::SOUND_INDEX::BUTTON);
+    const bool pinned = user->TogglePinned(_type);
+    ShowPin();
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowToast(Localization::Str(pinned ? PINNED_NOTICE : UNPINNED_NOTICE));
 }
 
 void CatalogueBtn::UpdateImageCatalouge() {

@@ -115,6 +115,38 @@ void DollController::ResetSkin() {
     _isDefaultSkin = true;
 }
 
+Outfit DollController::ResetOutfit(const std::vector<T>& keep) const {
+    Outfit outfit = DefaultOutfit();
+    for (T type : keep) {
+        if (InRange(type))
+            outfit[static_cast<size_t>(type)] = _items[static_cast<size_t>(type)];
+    }
+    return outfit;
+}
+
+void DollController::ResetSkin(const std::vector<T>& keep) {
+    if (keep.empty())
+        return ResetSkin();
+    _items = ResetOutfit(keep);
+    UpdateCabinedSkin(false);
+    _isDefaultSkin = _items == DefaultOutfit();
+}
+
+void DollController::KeepItems(const Outfit& before, const std::vector<T>& keep) {
+    bool changed = false;
+    for (T type : keep) {
+        if (!InRange(type))
+            continue;
+        std::string& item = _items[static_cast<size_t>(type)];
+        if (item != before[static_cast<size_t>(type)]) {
+            item = before[static_cast<size_t>(type)];
+            changed = true;
+        }
+    }
+    if (changed)
+        UpdateCabinedSkin(false);
+}
+
 bool DollController::IsKnownItem(T type, const std::string& link) {
     const std::string word(Configs::FolderWord(type));
     if (link.size() != 2 * word.size() + 3 || UserData::NameNumber(link) < 0)
@@ -264,6 +296,10 @@ void DollController::RandomSkin() {
 }
 
 void DollController::RandomSkin(engine::Random& random) {
+    RandomSkin(random, {});
+}
+
+void DollController::RandomSkin(engine::Random& random, const std::vector<T>& keep) {
     UserData* user = UserData::Instance();
     DataCenter* data = DataCenter::Instance();
     if (!user || !data)
@@ -319,10 +355,14 @@ void DollController::RandomSkin(engine::Random& random) {
         outfit.push_back(UserData::GetSkinLink(type, previews[static_cast<size_t>(i)]->name));
         // Only the play doll's draw marks the play screen's list (an opponent's never does); a play
         // screen without a doll of its own takes any doll's.
-        if (openTab == type && gamePlay && (!gamePlay->GetDoll() || gamePlay->GetDoll() == this))
+        const bool kept = std::find(keep.begin(), keep.end(), type) != keep.end();
+        if (openTab == type && !kept && gamePlay && (!gamePlay->GetDoll() || gamePlay->GetDoll() == this))
             gamePlay->UpdateSelectItemPreview(i);
     }
+    // The draw above is the same with or without kept types, so pinning one changes no other.
+    const Outfit before = _items;
     SetDollData(outfit);
+    KeepItems(before, keep);
 }
 
 void DollController::LogEventTotalItem(const std::vector<std::string>& dollData) const {

@@ -52,6 +52,12 @@ public:
     void SetDefaultSkin();
     // The default outfit, recomposed; IsDefaultSkin becomes true.
     void ResetSkin();
+    // The default outfit except the kept types, which stay as they are; IsDefaultSkin tells whether
+    // that is the default outfit.
+    void ResetSkin(const std::vector<Configs::ITEM_TYPE>& keep);
+    // What ResetSkin(keep) would dress.
+    std::array<std::string, Configs::ITEM_TYPE_COUNT> ResetOutfit(
+        const std::vector<Configs::ITEM_TYPE>& keep) const;
     // The default outfit with every entry of data worn over it (matched by its folder word, at any
     // position). Entries a damaged save spoils (no such item) keep the default and are logged once.
     void SetDollData(const std::vector<std::string>& data);
@@ -74,6 +80,8 @@ public:
     // each an unlocked or free item of its type (never the first two of a longer list, nor the last).
     void RandomSkin();
     void RandomSkin(engine::Random& random);
+    // The same draw, with the kept types left as they are (nothing drawn for them shows).
+    void RandomSkin(engine::Random& random, const std::vector<Configs::ITEM_TYPE>& keep);
     // The first-outfit tracking event, sent only until the player has saved an avatar.
     void LogEventTotalItem(const std::vector<std::string>& dollData) const;
     void EditDoll(int indexDollEdit) { _indexDollEdit = indexDollEdit; }
@@ -99,6 +107,9 @@ public:
 private:
     enum Layer { BACK, BODY, FRONT, LEFT_HAND, LEFT_HAND_ACC, RIGHT_HAND, RIGHT_HAND_ACC };
 
+    // Puts the kept types of `before` back on and recomposes when that changed anything.
+    void KeepItems(const std::array<std::string, Configs::ITEM_TYPE_COUNT>& before,
+                   const std::vector<Configs::ITEM_TYPE>& keep);
     // True when the link names an item the catalogue has for the type.
     static bool IsKnownItem(Configs::ITEM_TYPE type, const std::string& link);
 

@@ -106,6 +106,8 @@ public:
     static bool OwnsItem(Configs::ITEM_TYPE type, const std::string& link);
     // Greys or restores the undo and redo buttons.
     void RefreshUndoButtons();
+    // Marks the open list's button of what the doll wears (its first one when it wears nothing).
+    void MarkWornItem();
 
     // Item clicks since the last tab change.
     int ChoiceItemCount() const { return _choiceItemCount; }
@@ -142,7 +144,6 @@ private:
     void CheckCosplayPick(Configs::ITEM_TYPE type, int nameNumber);
     // Undo and redo take no step while the list is put away (buy, PK and cosplay panels).
     bool HistoryAvailable() const;
-    void MarkWornItem();
     void ShowGem();
     void ApplyModeLayout();
     void ResetTabBar();

@@ -1,5 +1,9 @@
 #include "game/doll/QuickActions.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/Random.h"
 #include "engine/resources/Prefab.h"
 #include "engine/ui/Text.h"
 #include "game/data/UserData.h"
@@ -24,6 +28,11 @@ void SendModeEvent(const char* battleEvent, const char* avatarEvent) {
         NimbrelSDK::SDKManager::AddTrackingEvent(battleEvent);
     else if (gamePlay->GameMode() == Configs::GAME_MODE::DRESS_UP)
         NimbrelSDK::SDKManager::AddTrackingEvent(avatarEvent);
+}
+
+std::vector<Configs::ITEM_TYPE> PinnedTypes() {
+    UserData* user = UserData::Instance();
+    return user ? user->PinnedTypes() : std::vector<Configs::ITEM_TYPE>{};
 }
 
 DollController* PlayDoll() {
@@ -93,7 +102,7 @@ void ButtonMix::OnClickUseMix() {
     SetCount(Count() - 1);
     ShowQuantity();
     if (DollController* doll = PlayDoll())
-        doll->RandomSkin();
+        doll->RandomSkin(engine::Random::Engine(), PinnedTypes());
     if (GamePlay* gamePlay = GamePlay::Instance())
         gamePlay->RecordDressingStep();
 }
@@ -121,17 +130,26 @@ void ButtonReset::OnClickUseReset() {
         return;
     }
     DollController* doll = PlayDoll();
-    if (!doll || doll->IsDefaultSkin())
+    if (!doll)
+        return;
+    const std::vector<Configs::ITEM_TYPE> pinned = PinnedTypes();
+    // With pinned types the doll may be as a reset leaves it without being the default outfit.
+    if (pinned.empty() ? doll->IsDefaultSkin() : doll->Items() == doll->ResetOutfit(pinned))
         return;
     SetCount(Count() - 1);
     ShowQuantity();
-    doll->ResetSkin();
+    doll->ResetSkin(pinned);
     GamePlay* gamePlay = GamePlay::Instance();
     if (!gamePlay)
         return;
     gamePlay->RecordDressingStep();
     using T = Configs::ITEM_TYPE;
     const std::optional<T> type = gamePlay->OpenTabType();
+    if (type && std::find(pinned.begin(), pinned.end(), *type) != pinned.end()) {
+        // The open list's type kept its item: its mark stays on what is worn.
+        gamePlay->MarkWornItem();
+        return;
+    }
     // These types' first entry is not the default look: the default sits at position 1.
     const bool secondIsDefault = type == T::LEFT_IRIS || type == T::RIGHT_IRIS || type == T::LEFT_EYEBROW ||
                                  type == T::RIGHT_EYEBROW || type == T::CHEEKS;

@@ -102,6 +102,12 @@ TEST_F(UndoRedoTest, ChoicesAMixAndAResetAreOneStepEachAcrossATabChange) {
     play->SetGameMode(M::BATTLE);
     EXPECT_TRUE(Greyed(undo));
     EXPECT_TRUE(Greyed(redo));
+    // The PK panel puts the dressing controls away, these two with them.
+    play->OnClickBtnPK();
+    EXPECT_FALSE(undo->ActiveSelf());
+    EXPECT_FALSE(redo->ActiveSelf());
+    play->OnClickBtnExitPK();
+    EXPECT_TRUE(undo->ActiveSelf());
 }
 
 TEST_F(UndoRedoTest, AStepBackToALockedItemIsSkipped) {
