@@ -7,6 +7,7 @@
 #include "engine/core/RunContext.h"
 #include "engine/input/InputSystem.h"
 #include "engine/resources/Prefab.h"
+#include "engine/scene/Scene.h"
 #include "game/battle/WinLoseController.h"
 #include "game/cosplay/CosplayPreview.h"
 #include "game/cosplay/CosplayUI.h"
@@ -40,6 +41,21 @@ constexpr const char* kTag = "GamePlay";
 void PlayButtonSound() {
     if (SFXManager* sfx = SFXManager::Instance())
         sfx->PlaySound(Configs::SOUND_INDEX::BUTTON);
+}
+
+// A tap at the button's centre would land on it: shown, clickable and not covered.
+bool TapReaches(engine::Button* button) {
+    if (!button || !button->IsActiveInHierarchy() || !button->Interactable())
+        return false;
+    const engine::Scene* scene = button->GetScene();
+    if (!scene)
+        return true;
+    const engine::Vec2 centre = button->WorldMatrix().Apply(button->LocalRect().Center());
+    for (engine::Node* hit = scene->HitTest(centre); hit; hit = hit->Parent()) {
+        if (hit == button)
+            return true;
+    }
+    return false;
 }
 
 void Listen(engine::Button* button, std::function<void()> fn) {
@@ -132,7 +148,11 @@ void GamePlay::Start() {
     if (engine::InputSystem* input = engine::RunContext::Current().input) {
         std::weak_ptr<void> alive = LifeToken();
         _shortcutListener = input->AddShortcutListener([this, alive](engine::Key key) {
-            if (alive.expired() || !IsActiveInHierarchy())
+            if (alive.expired())
+                return false;
+            // The keys do what a tap on their button would: nothing under a popup, an advert or a cover.
+            engine::Button* button = key == engine::Key::Undo ? _btnUndo : _btnRedo;
+            if (!TapReaches(button))
                 return false;
             return key == engine::Key::Undo ? Undo() : Redo();
         });
