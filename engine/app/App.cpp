@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/HeapRelease.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/input/InputSystem.h"
@@ -99,6 +100,7 @@ void App::RegisterScene(const std::string& name, SceneBuilder builder) {
 }
 
 bool App::Init() {
+    KeepLargeBlocksReturnable();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");

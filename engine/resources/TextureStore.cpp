@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/HeapRelease.h"
 #include "engine/core/Log.h"
 #include "engine/render/Png.h"
 
@@ -186,6 +187,9 @@ void TextureStore::Upload(size_t bytes) {
         ++_decodes;
         --_pending;
         _uploads.pop_front();
+        // The burst is over: its file and pixel buffers are free now.
+        if (_pending == 0)
+            ReturnFreeHeap();
     }
     Dispatch();
 }
@@ -245,7 +249,16 @@ void TextureStore::Release(TexturePage& page) {
 
 void TextureStore::EndFrame() {
     MakeRoom(0);
+    if (_releaseAt != 0 && _frame >= _releaseAt) {
+        _releaseAt = 0;
+        ReleaseUnclaimed();
+        ReturnFreeHeap();
+    }
     ++_frame;
+}
+
+void TextureStore::ReleaseUnclaimedSoon() {
+    _releaseAt = _frame + 2;
 }
 
 void TextureStore::ReleaseUnclaimed() {

@@ -74,6 +74,9 @@ public:
     void EndFrame();
     // Releases every page no shown node claims and not drawn this frame or the last.
     void ReleaseUnclaimed();
+    // The same, two frames on, once what replaced a screen has drawn (a one-off screen closed for
+    // good), and the freed memory goes back to the system.
+    void ReleaseUnclaimedSoon();
 
     void Request(TexturePage& page) override;
     uint64_t Frame() const override { return _frame; }
@@ -111,6 +114,7 @@ private:
     int _decodes = 0;
     int _evictions = 0;
     bool _overBudgetReported = false;
+    uint64_t _releaseAt = 0;                                 // frame of a ReleaseUnclaimedSoon, 0 for none
     std::unordered_map<std::string, TexturePagePtr> _pages;  // never erased: workers hold raw pointers
     size_t _uploadPerFrame = kDefaultUploadPerFrame;
     int _pending = 0;

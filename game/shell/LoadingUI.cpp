@@ -4,6 +4,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/resources/Prefab.h"
+#include "engine/resources/Resources.h"
 #include "game/shell/ArtImage.h"
 #include "game/shell/AvatarRow.h"
 #include "game/shell/Localization.h"
@@ -97,5 +98,8 @@ void LoadingUI::Finish() {
         _instance = nullptr;
         NimbrelSDK::FirebaseManager::SetDecreaseTimeLoading(nullptr);
     }
+    // The overlay never comes back: its backdrop and whatever else only it showed can go.
+    if (engine::Resources* resources = engine::RunContext::Current().resources)
+        resources->Textures().ReleaseUnclaimedSoon();
     Destroy();
 }

@@ -42,9 +42,6 @@ void MainView::ShowHome(FromToHome fromToHome) {
         _gamePlay->Show(false);
     if (_home)
         _home->ShowHome(fromToHome);
-    // Every way out of home starts with the transition: its pictures are ready before the first tap.
-    if (GameManager* manager = GameManager::Instance(); manager && manager->TransitionEffect())
-        engine::PrefetchPictures(*manager->TransitionEffect());
     _musicType = Configs::MUSIC_TYPE::HOMEGAMEPLAY;
     UserData* user = UserData::Instance();
     if (user && user->IsMusic())

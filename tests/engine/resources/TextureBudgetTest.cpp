@@ -136,6 +136,29 @@ TEST_F(TextureBudget, UnloadUnusedReleasesWhatNoShownNodeClaims) {
     EXPECT_EQ(device.LiveTextures(), 0);
 }
 
+// A one-off screen closing (the loading overlay, in the frame it draws last): what only it showed goes
+// once its replacement has drawn, under budget too, and only then; what the replacement shows stays.
+TEST_F(TextureBudget, ReleasingSoonWaitsForTheNextScreenAndSparesWhatItShows) {
+    res.Textures().SetBudget(size_t{1} << 30);
+    Image* loading = Show("P/A");
+    res.Textures().ReleaseUnclaimedSoon();
+    Frame();
+    loading->Destroy();
+    scene.FlushDestroyed();
+    Show("P/B");
+    Frame();
+    EXPECT_TRUE(Resident("P/A")) << "drawn a frame ago: the next screen may not have covered it yet";
+    Frame();
+    EXPECT_FALSE(Resident("P/A"));
+    EXPECT_TRUE(Resident("P/B")) << "claimed by the screen now shown";
+    EXPECT_EQ(device.LiveTextures(), 1);
+    SpritePtr c = res.LoadSprite("P/C");
+    Frame({&c});
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_TRUE(Resident("P/C")) << "released once, not on every later frame";
+}
+
 // Damaged pictures: a broken header is a missing sprite; a broken body is a placeholder on screen.
 TEST_F(TextureBudget, ADamagedPictureIsLoggedAndDrawnAsAPlaceholder) {
     auto damage = [&](const std::string& rel, size_t keep, bool scramble) {
