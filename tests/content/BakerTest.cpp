@@ -88,6 +88,13 @@ protected:
     }
 
     fs::path art() const { return root / "art"; }
+
+    // The catalogue as written, with one more key.
+    std::string CatalogueWith(const std::string& key, const std::string& valueJson) const {
+        json doc = json::parse(baker::ReadFile((art() / "catalogue.json").string()).value_or(""));
+        doc[key] = json::parse(valueJson);
+        return doc.dump();
+    }
     fs::path out() const { return root / "out"; }
 
     bool Bake() {
@@ -184,6 +191,9 @@ TEST_F(BakerFixture, ABadFileStopsTheBakeNamingIt) {
     };
     const std::string hat = DollSvg(R"(<rect x="-10" y="-95" width="20" height="5" fill="#123456"/>)");
     const std::string blank = DollSvg("");  // outlives the table, which keeps only pointers
+    const std::string unknownUi = CatalogueWith("uiPages", R"({"home": ["Nope"]})");
+    const std::string twiceUi = CatalogueWith("uiPages", R"({"home": ["Star"], "shop": ["Star"]})");
+    const std::string badGroup = CatalogueWith("uiPages", R"({"Home Screen": ["Star"]})");
     const Case cases[] = {
         {"name without two digits", "items/Hat/Hat2.svg", hat.c_str()},
         {"number beyond the catalogue", "items/Hat/Hat06.svg", hat.c_str()},
@@ -204,12 +214,16 @@ TEST_F(BakerFixture, ABadFileStopsTheBakeNamingIt) {
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 60" width="100" height="60"><rect width="100" height="60" fill="#FFC0D0"/></svg>)"},
         {"a folder inside the full-screen pictures", "ui/Backdrop/Night/Sky.svg",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 60 100" width="60" height="100"><rect width="60" height="100" fill="#203060"/></svg>)"},
+        {"a UI page listing a sprite with no art", "catalogue.json", unknownUi.c_str(), "'Nope'"},
+        {"a UI sprite listed on two pages", "catalogue.json", twiceUi.c_str(), "'Star' twice"},
+        {"a UI page group that is no plain word", "catalogue.json", badGroup.c_str(), "'Home Screen'"},
         {"an emblem slot without its group", "emblems/Badge.json",
          R"({"file": "Skeleton/Badge", "art": "Badge.svg", "bones": [{"name": "root"}], "slots": [{"name": "Star", "bone": "root"}]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        Write("ui/Star.svg", Swatch("#FFD000"));
         if (std::string(c.file) == "items/Hat/Hat05_preview.svg") {
             Write(c.file, Swatch("#FF0000"));
         } else if (c.text) {
@@ -411,4 +425,32 @@ TEST_F(BakerFixture, DollArtIsPackedAnItemAPageNoLargerThanItsLargestItemNeeds) 
     EXPECT_LT(hatPages.size(), 5u) << "the small hats share a page";
     // Wearing a small hat does not pull in the large one.
     EXPECT_NE(pageOf("Doll/Hat/Hat05"), large);
+}
+
+// What the first screen shows is listed in the catalogue and packed apart, so opening the game does
+// not load every other screen's art; each group's last page is only as large as what it holds.
+TEST_F(BakerFixture, ListedUiSpritesGetTheirOwnPageAndLastPagesAreTight) {
+    Write("catalogue.json", CatalogueWith("uiPages", R"({"home": ["Star", "Ribbon"]})"));
+    for (const char* name : {"Star", "Ribbon", "Coin", "Medal"})
+        Write(std::string("ui/") + name + ".svg", Swatch("#FFD000"));
+    ASSERT_TRUE(Bake()) << errors.str();
+    const auto sprites = Sprites();
+    ASSERT_TRUE(sprites.count("UI/Star") && sprites.count("UI/Coin")) << "names do not change";
+    EXPECT_EQ(sprites.at("UI/Star").first, "atlases/ui_home_0.png");
+    EXPECT_EQ(sprites.at("UI/Ribbon").first, "atlases/ui_home_0.png");
+    EXPECT_EQ(sprites.at("UI/Coin").first, "atlases/ui_0.png");
+    EXPECT_EQ(sprites.at("UI/Medal").first, "atlases/ui_0.png");
+    for (const char* page : {"atlases/ui_home_0.json", "atlases/ui_0.json"}) {
+        SCOPED_TRACE(page);
+        const json p = Output(page);
+        const int w = p.value("width", 0), h = p.value("height", 0);
+        EXPECT_TRUE(w > 0 && w % 4 == 0 && h % 4 == 0) << w << "x" << h;
+        // Two 40-pixel swatches with 2 pixels of padding each side: 88 x 44 at best; a power-of-two
+        // page (128 x 64) would be twice that.
+        EXPECT_LE(w * h, 88 * 48) << w << "x" << h;
+    }
+    // Dropped from the list, a sprite goes back with the others.
+    Write("catalogue.json", CatalogueWith("uiPages", R"({"home": ["Star"]})"));
+    ASSERT_TRUE(Bake()) << errors.str();
+    EXPECT_EQ(Sprites().at("UI/Ribbon").first, "atlases/ui_0.png");
 }

@@ -172,22 +172,14 @@ std::optional<PackLayout> PackSprites(const std::vector<PackSize>& sizes, int pa
         std::vector<int> placed = PackOnePage(sizes, remaining, pageSize, pageSize, padding, xs, ys);
         int width = pageSize, height = pageSize;
         if (placed.size() == remaining.size()) {
-            // Last page: the smallest power-of-two page that takes all of it.
-            long best = static_cast<long>(pageSize) * pageSize;
-            for (int w = 64; w <= pageSize; w *= 2) {
-                for (int h = 64; h <= pageSize; h *= 2) {
-                    long area = static_cast<long>(w) * h;
-                    if (area >= best)
-                        continue;
-                    std::vector<int> tx(count), ty(count);
-                    if (PackOnePage(sizes, remaining, w, h, padding, tx, ty).size() != remaining.size())
-                        continue;
-                    best = area;
-                    width = w;
-                    height = h;
-                    xs.swap(tx);
-                    ys.swap(ty);
-                }
+            // Last page: the smallest that takes all of it, so a group costs about its own pixels.
+            std::vector<int> tx(count), ty(count);
+            int w = 0, h = 0;
+            if (TightPage(sizes, remaining, pageSize, padding, w, h, tx, ty)) {
+                width = w;
+                height = h;
+                xs.swap(tx);
+                ys.swap(ty);
             }
         }
         PackedPage page;

@@ -1,7 +1,7 @@
 // Places sprites on atlas pages with stb_rect_pack. Every sprite keeps
 // `padding` free pixels on each side for its extruded edge, so neighbours
 // never bleed into each other under filtering. A group's last page shrinks
-// to the smallest power-of-two size that still holds what is left.
+// to the smallest size, in multiples of 4 pixels, that still holds what is left.
 #pragma once
 
 #include <optional>

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // Bump when the page layout or the page description changes.
-constexpr int kAtlasVersion = 2;
+constexpr int kAtlasVersion = 3;
 
 // The doll's groups are shown an item at a time; the bare doll is always shown whole.
 bool PackedByItem(const std::string& group) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "BakeCache.h"
 
@@ -357,6 +358,7 @@ private:
                 files.push_back(e.path());
         }
         std::sort(files.begin(), files.end());
+        std::set<std::string> paged;  // listed in the catalogue's uiPages and found
         for (const fs::path& p : files) {
             fs::path rel = fs::relative(p, root);
             rel.replace_extension();
@@ -389,11 +391,23 @@ private:
                 _plan->jobs.push_back(pj);
                 continue;
             }
+            if (!rel.has_parent_path()) {
+                auto listed = _catalogue.uiPage.find(rel.string());
+                if (listed != _catalogue.uiPage.end()) {
+                    group += "_" + listed->second;
+                    paged.insert(listed->first);
+                }
+            }
             pj.job = MakeJob(JobKind::Ui, p.string(), false);
             pj.output = Output::Ui;
             pj.resource = "UI/" + rel.generic_string();
             pj.group = group;
             _plan->jobs.push_back(pj);
+        }
+        for (const auto& [name, word] : _catalogue.uiPage) {
+            if (!paged.count(name))
+                return Fail("catalogue.json: uiPages." + word + " lists '" + name +
+                            "', which is no ui/<Name>.svg");
         }
         return true;
     }

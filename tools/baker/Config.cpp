@@ -1,5 +1,6 @@
 #include "Config.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -61,6 +62,24 @@ bool LoadCatalogue(const std::string& path, Catalogue* catalogue, std::string* e
         if (doc.contains("screen")) {
             catalogue->screenWidth = doc["screen"].at(0).get<int>();
             catalogue->screenHeight = doc["screen"].at(1).get<int>();
+        }
+        if (doc.contains("uiPages")) {
+            for (const auto& [word, names] : doc["uiPages"].items()) {
+                const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+                    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+                });
+                if (!plain) {
+                    *error = path + ": uiPages group '" + word + "' is not lower-case letters and digits";
+                    return false;
+                }
+                for (const json& n : names) {
+                    const std::string name = n.get<std::string>();
+                    if (!catalogue->uiPage.emplace(name, word).second) {
+                        *error = path + ": uiPages lists '" + name + "' twice";
+                        return false;
+                    }
+                }
+            }
         }
         for (const json& t : doc.at("types")) {
             ItemType type;

@@ -35,6 +35,9 @@ struct Catalogue {
     // The canvas a full-screen picture stretches over (units = pixels at scale 1).
     int screenWidth = 1080, screenHeight = 1920;
     std::vector<ItemType> types;
+    // UI sprites (top-level names) packed apart from the rest, by page group word: what the first
+    // screens show ("home") then loads without every other screen's art.
+    std::map<std::string, std::string> uiPage;
 
     const ItemType* Find(const std::string& word) const;
 };
