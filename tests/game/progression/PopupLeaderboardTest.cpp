@@ -176,4 +176,21 @@ TEST_F(PopupLeaderboardTest, AtTheTopThePlayerLeadsTheWindowAndThePodium) {
     EXPECT_EQ(StoredRank(), 1);
 }
 
+// The list clips its rows to its own box, so a box reaching under the milestone
+// scores or the buttons shows a row's edge through them.
+TEST_F(PopupLeaderboardTest, TheListKeepsClearOfTheMilestoneScoresAndTheButtons) {
+    Climb(0, HeartsForRank(994));
+    Frames(4.0);
+    const engine::Rect list = popup->Find("Panel/Rows")->WorldRect();
+    ASSERT_GT(list.h, 0.0f);
+    for (const char* path : {"Panel/Progress/Milestone0/TxtScore", "Panel/Progress/Milestone3/TxtScore",
+                             "Panel/BtnHome", "Panel/BtnBattle"}) {
+        const engine::Rect other = popup->Find(path)->WorldRect();
+        const bool apart = other.y >= list.y + list.h || other.y + other.h <= list.y ||
+                           other.x >= list.x + list.w || other.x + other.w <= list.x;
+        EXPECT_TRUE(apart) << path << " spans y " << other.y << ".." << other.y + other.h << ", the list "
+                           << list.y << ".." << list.y + list.h;
+    }
+}
+
 }  // namespace
