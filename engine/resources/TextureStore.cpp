@@ -153,6 +153,7 @@ void TextureStore::Collect() {
 
 void TextureStore::Upload(size_t bytes) {
     Collect();
+    const bool whole = bytes == SIZE_MAX;  // everything now (the first frame, a photo)
     bool sent = false;
     while (!_uploads.empty()) {
         Slicing& u = _uploads.front();
@@ -160,6 +161,11 @@ void TextureStore::Upload(size_t bytes) {
         const size_t rowBytes = static_cast<size_t>(page.Width()) * 4;
         // At least a row a frame; past the first upload only what the slice still holds.
         if (sent && bytes < rowBytes)
+            break;
+        // Making a texture larger than a slice clears all of it (the driver's memory, page faults
+        // included), as costly as a slice: that is a frame's work of its own.
+        const bool large = page.Bytes() > _uploadPerFrame;
+        if (!u.texture && large && sent && !whole)
             break;
         if (!u.texture) {
             MakeRoom(page.Bytes());
@@ -173,6 +179,8 @@ void TextureStore::Upload(size_t bytes) {
                 continue;
             }
             _resident += page.Bytes();
+            if (large && !whole)
+                break;
         }
         const int rows = static_cast<int>(
             std::clamp<size_t>(bytes / rowBytes, 1, static_cast<size_t>(page.Height() - u.nextRow)));

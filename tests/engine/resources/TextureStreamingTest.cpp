@@ -81,7 +81,8 @@ TEST_F(TextureStreaming, ASpriteIsDrawnFromTheFrameItsLastSliceArrives) {
         drawn = Frame();
         rowsPerFrame.push_back(device.UploadedRows() - before);
     }
-    EXPECT_EQ(rowsPerFrame, (std::vector<int>{4, 4, 4, 4})) << "sixteen rows, one slice of four a frame";
+    EXPECT_EQ(rowsPerFrame, (std::vector<int>{0, 4, 4, 4, 4}))
+        << "the texture made in a frame of its own, then sixteen rows, one slice of four a frame";
     EXPECT_EQ(drawn, "P/A.png;");
     EXPECT_EQ(res.Textures().Pending(), 0);
     EXPECT_EQ(res.ResidentBytes(), static_cast<size_t>(kSide) * kSide * 4);
@@ -103,7 +104,7 @@ TEST_F(TextureStreaming, AFrameWaitsOnlyForWhatItDrew) {
 
     Frame();
     res.Textures().Pool()->RunPending();
-    for (int i = 0; i < kSide / kSliceRows; ++i)
+    for (int i = 0; i < 1 + kSide / kSliceRows; ++i)  // its texture made, then its slices
         Frame();
     EXPECT_TRUE(Resident("P/B")) << "the prefetch arrives in slices like any page";
 }
