@@ -9,8 +9,8 @@
 #   JOBS             parallel compile and test jobs (default: nproc)
 #   CROSS_OPT        full: RelWithDebInfo, as the native build (the default);
 #                    quick: -O2 without debug info, and without the tests that boot the whole
-#                    game over and over (scenarios, script runs, the widget gallery: three
-#                    quarters of the emulated test time); the boot step below still runs.
+#                    game over and over (boot scenarios, screen flows, script runs, the widget
+#                    gallery: most of the emulated test time); the boot step below still runs.
 #                    The CI's choice, to keep its run short.
 #   HOST_BUILD_DIR   the native build whose tools bake the content (default: build)
 #
@@ -43,7 +43,9 @@ full)
 # Debug with its flags replaced: asserts stay on, as in every build the tests run in.
 quick)
     build_flags="-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O2 -DCMAKE_CXX_FLAGS_DEBUG=-O2"
-    skip='^script\.|^BootScenario\.|^Damages/DamagedDataBoot\.|^WidgetGalleryTest\.'
+    # The screen flows (battle, cosplay, languages) play the whole game through frame by frame:
+    # their rules are covered here by the game's own tests, and the flows natively and under ASan.
+    skip='^script\.|^BootScenario\.|^Damages/DamagedDataBoot\.|^WidgetGalleryTest\.|^BattleScreens\.|^CosplayScreens\.|^LanguageScenario\.'
     ;;
 *)
     echo "cross-test.sh: CROSS_OPT is full or quick, not '$opt'" >&2
