@@ -8,6 +8,9 @@
 //    the other over home, as the dress-up screen pages them; the worst
 //    main-thread frame of those first visits and the resident texture memory
 //    once every tab was seen.
+//  - BM_PlayScreenFirstTabVisits: the real dress-up screen, every tab opened
+//    for the first time one after the other as a tap on it does; the worst
+//    main-thread frame of those visits over the median frame.
 //  - BM_FullyDressedDoll: one item of every type worn at once over home, and
 //    the pages the doll wearing the largest item of every type would touch.
 // The game streams its pictures (worker decoding, uploads in slices) as it does
@@ -17,7 +20,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,6 +41,9 @@
 #include "engine/testing/GameDriver.h"
 #include "engine/ui/Image.h"
 #include "game/Boot.h"
+#include "game/data/DataCenter.h"
+#include "game/doll/CatalogueBtn.h"
+#include "game/doll/GamePlay.h"
 #include "game/shell/GameBoot.h"
 
 namespace {
@@ -44,6 +52,22 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The worst and median main-thread CPU time of the frames, and the one over the other.
+void CpuCounters(benchmark::State& state, std::vector<double> cpuFrames) {
+    std::sort(cpuFrames.begin(), cpuFrames.end());
+    const double worst = cpuFrames.empty() ? 0 : cpuFrames.back();
+    const double median = cpuFrames.empty() ? 0 : cpuFrames[cpuFrames.size() / 2];
+    state.counters["cpu_worst_ms"] = worst;
+    state.counters["cpu_median_ms"] = median;
+    state.counters["cpu_worst_over_median_ms"] = worst - median;
 }
 
 double MiB(size_t bytes) {
@@ -242,6 +266,7 @@ void BM_EveryTabFirstVisit(benchmark::State& state) {
         engine::TextureStore& textures = app.GetResources().Textures();
         double worst = 0;
         std::vector<double> frames;
+        std::vector<double> cpuFrames;  // the main thread's own time: other processes' load left out
         int tabs = 0;
         int slowestArrival = 0;  // frames from a tab's first frame until all its pictures are up
         for (const auto& [folder, sprites] : folders) {
@@ -253,10 +278,12 @@ void BM_EveryTabFirstVisit(benchmark::State& state) {
             int arrived = -1;
             for (int frame = 0; frame < 30 || (arrived < 0 && frame < 3000); ++frame) {
                 Clock::time_point start = Clock::now();
+                const double cpuStart = ThreadCpuMs();
                 if (frame == 0)
                     ShowPanel(app, "Tab", sprites, false);
                 driver.StepFrames(1);
                 frames.push_back(Ms(Clock::now() - start));
+                cpuFrames.push_back(ThreadCpuMs() - cpuStart);
                 worst = std::max(worst, frames.back());
                 if (arrived < 0 && textures.Pending() == 0)
                     arrived = frame;
@@ -273,11 +300,86 @@ void BM_EveryTabFirstVisit(benchmark::State& state) {
         state.counters["worst_frame_ms"] = worst;
         state.counters["median_frame_ms"] = median;
         state.counters["worst_over_median_ms"] = worst - median;
+        CpuCounters(state, cpuFrames);
         state.counters["slowest_tab_frames"] = slowestArrival;
         state.counters["textures_MiB"] = MiB(app.GetResources().ResidentBytes());
     }
 }
 BENCHMARK(BM_EveryTabFirstVisit)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
+
+void BM_PlayScreenFirstTabVisits(benchmark::State& state) {
+    for (auto _ : state) {
+        auto booted = Boot(state, true, state.range(0) != 0);
+        if (!booted)
+            return;
+        engine::GameDriver& driver = *booted;
+        engine::App& app = driver.GetApp();
+        engine::TextureStore& textures = app.GetResources().Textures();
+        if (!driver.Tap("Main/Home/BtnDressUp")) {
+            state.SkipWithError(driver.Error().c_str());
+            return;
+        }
+        driver.Step(3.0);  // the transition, the first tab shown and settled
+        auto* play = driver.FindAs<GamePlay>("Main/GamePlay");
+        if (!play || !play->IsActiveInHierarchy()) {
+            state.SkipWithError("the dress-up screen did not open");
+            return;
+        }
+        std::vector<double> frames;
+        std::vector<double> cpuFrames;  // the main thread's own time: other processes' load left out
+        double worst = 0;
+        std::string worstTab;
+        int tabs = 0;
+        int slowestArrival = 0;
+        for (CatalogueBtn* tab : play->Catalogues()) {
+            if (!tab->ActiveSelf() || tab == play->GetCatalogueBtn())
+                continue;
+            ++tabs;
+            const int type = static_cast<int>(tab->GetCatalougeItemType());
+            std::vector<double> tabFrames, tabCpu;
+            int arrived = -1;
+            for (int frame = 0; frame < 30 || (arrived < 0 && frame < 3000); ++frame) {
+                Clock::time_point start = Clock::now();
+                const double cpuStart = ThreadCpuMs();
+                if (frame == 0)
+                    tab->HandleChangeCatalouge();
+                driver.StepFrames(1);
+                frames.push_back(Ms(Clock::now() - start));
+                cpuFrames.push_back(ThreadCpuMs() - cpuStart);
+                tabFrames.push_back(frames.back());
+                tabCpu.push_back(cpuFrames.back());
+                if (frames.back() > worst) {
+                    worst = frames.back();
+                    worstTab = std::to_string(type);
+                }
+                if (arrived < 0 && textures.Pending() == 0)
+                    arrived = frame;
+            }
+            slowestArrival = std::max(slowestArrival, arrived);
+            // Each tab's own figures, for a table: its worst frame and its median one, wall and CPU.
+            std::sort(tabFrames.begin(), tabFrames.end());
+            std::sort(tabCpu.begin(), tabCpu.end());
+            std::fprintf(stderr,
+                         "tab type %2d: %2zu items, wall worst %5.1f median %5.1f ms, cpu worst %5.1f median "
+                         "%5.1f ms, whole after %d frames\n",
+                         type, DataCenter::Instance()->GetPreview(tab->GetCatalougeItemType()).size(),
+                         tabFrames.back(), tabFrames[tabFrames.size() / 2], tabCpu.back(),
+                         tabCpu[tabCpu.size() / 2], arrived);
+        }
+        std::sort(frames.begin(), frames.end());
+        const double median = frames.empty() ? 0 : frames[frames.size() / 2];
+        state.counters["tabs"] = tabs;
+        state.counters["worst_frame_ms"] = worst;
+        state.counters["median_frame_ms"] = median;
+        state.counters["worst_over_median_ms"] = worst - median;
+        CpuCounters(state, cpuFrames);
+        state.counters["p99_frame_ms"] = frames.empty() ? 0 : frames[frames.size() * 99 / 100];
+        state.counters["slowest_tab_frames"] = slowestArrival;
+        state.counters["textures_MiB"] = MiB(app.GetResources().ResidentBytes());
+        state.SetLabel("worst in type " + worstTab);
+    }
+}
+BENCHMARK(BM_PlayScreenFirstTabVisits)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 
 void BM_FullyDressedDoll(benchmark::State& state) {
     const auto folders = AtlasFolders();
