@@ -243,8 +243,13 @@ void App::ApplyTextureBudget() {
 void App::UpdateCanvas() {
     if (_screenWidth <= 0 || _screenHeight <= 0)
         return;
-    _pixelsPerUnit = static_cast<float>(_screenWidth) / kReferenceWidth;
-    _canvasSize = {kReferenceWidth, static_cast<float>(_screenHeight) / _pixelsPerUnit};
+    // Layouts are made for the 1080 x 1920 canvas: a taller screen gets a taller canvas, a wider
+    // one (a tablet) a wider canvas, so a full-height popup never runs off the top and bottom.
+    const float byWidth = static_cast<float>(_screenWidth) / kReferenceWidth;
+    const float byHeight = static_cast<float>(_screenHeight) / kReferenceHeight;
+    _pixelsPerUnit = std::min(byWidth, byHeight);
+    _canvasSize = {static_cast<float>(_screenWidth) / _pixelsPerUnit,
+                   static_cast<float>(_screenHeight) / _pixelsPerUnit};
     if (_scene)
         _scene->SetCanvasSize(_canvasSize);
 }

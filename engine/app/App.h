@@ -5,8 +5,9 @@
 //   tweens -> node updates -> late updates -> layout + draw -> present ->
 //   end-of-frame destruction -> frame cap (60 fps by sleeping, vsync off).
 //
-// Canvas: 1080 canvas units wide, as tall as the window's aspect gives
-// (a 540x960 window is a 1080x1920 canvas at 0.5 pixels a unit).
+// Canvas: at least 1080 x 1920 canvas units, longer on the side the window's
+// aspect gives (a 540x960 window is a 1080x1920 canvas at 0.5 pixels a unit,
+// a 1080x1440 tablet a 1440x1920 one at 0.75).
 #pragma once
 
 #include <functional>

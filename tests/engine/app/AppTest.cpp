@@ -213,35 +213,40 @@ protected:
     App* app = nullptr;
 };
 
-TEST_F(AppFixture, CanvasMatchesTheWidthAndGrowsWithTallerScreens) {
+// The layouts are made for 1080 x 1920: the canvas always holds that whole
+// rectangle, growing taller on a tall phone and wider on a tablet.
+TEST_F(AppFixture, CanvasHoldsTheReferenceRectangleAndGrowsWithTheScreensLongerSide) {
     struct Case {
         int w, h;
-        float ppu, canvasH;
+        float ppu, canvasW, canvasH;
     } cases[] = {
-        {540, 960, 0.5f, 1920},  // the reference shape
-        {1080, 1920, 1.0f, 1920},
-        {540, 1170, 0.5f, 2340},  // a tall phone: more canvas, same width
-        {768, 1024, 768.0f / 1080, 1024 / (768.0f / 1080)},
+        {540, 960, 0.5f, 1080, 1920},  // the reference shape
+        {1080, 1920, 1.0f, 1080, 1920},
+        {540, 1170, 0.5f, 1080, 2340},             // a tall phone: more canvas, same width
+        {768, 1024, 1024.0f / 1920, 1440, 1920},   // a 3:4 tablet: more canvas, same height
+        {1200, 1920, 1.0f, 1200, 1920},            // a 10:16 tablet
+        {1440, 1080, 1080.0f / 1920, 2560, 1920},  // a window on its side
     };
     Boot();
     for (const Case& c : cases) {
         app->Resize(c.w, c.h);
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         EXPECT_FLOAT_EQ(app->PixelsPerUnit(), c.ppu);
-        EXPECT_FLOAT_EQ(app->CanvasSize().x, 1080);
-        EXPECT_NEAR(app->CanvasSize().y, c.canvasH, 1e-3);
+        EXPECT_NEAR(app->CanvasSize().x, c.canvasW, 1e-2);
+        EXPECT_NEAR(app->CanvasSize().y, c.canvasH, 1e-2);
         // The root is the canvas, centred on the origin.
         Rect root = app->GetScene().Root()->WorldRect();
-        EXPECT_NEAR(root.x, -540, 1e-3);
+        EXPECT_NEAR(root.x, -c.canvasW / 2, 1e-2);
         EXPECT_NEAR(root.y, -c.canvasH / 2, 1e-2);
-        EXPECT_NEAR(root.w, 1080, 1e-3);
+        EXPECT_NEAR(root.w, c.canvasW, 1e-2);
         EXPECT_NEAR(root.h, c.canvasH, 1e-2);
         // Pixels are y-down from the top-left; canvas units y-up from the centre.
         Vec2 topLeft = app->PixelToCanvas({0, 0});
-        EXPECT_NEAR(topLeft.x, -540, 1e-3);
+        EXPECT_NEAR(topLeft.x, -c.canvasW / 2, 1e-2);
         EXPECT_NEAR(topLeft.y, c.canvasH / 2, 1e-2);
-        Vec2 lower = app->PixelToCanvas({0, static_cast<float>(c.h)});
-        EXPECT_LT(lower.y, topLeft.y);
+        Vec2 bottomRight = app->PixelToCanvas({static_cast<float>(c.w), static_cast<float>(c.h)});
+        EXPECT_NEAR(bottomRight.x, c.canvasW / 2, 1e-2);
+        EXPECT_NEAR(bottomRight.y, -c.canvasH / 2, 1e-2);
         Vec2 back = app->CanvasToPixel(app->PixelToCanvas({123, 456}));
         EXPECT_NEAR(back.x, 123, 1e-3);
         EXPECT_NEAR(back.y, 456, 1e-3);
