@@ -306,6 +306,37 @@ TEST_F(LanguageScenario, LabelBoxesKeepClearOfTheirButtonsIconAndInsideTheScreen
     EXPECT_EQ(offScreen.str(), "");
 }
 
+// Two buttons side by side that overlap take each other's presses at the seam
+// and draw one rim over the other.
+TEST_F(LanguageScenario, ButtonsSideBySideDoNotOverlap) {
+    auto game = StartWithAds(0);
+    // The home doll's touch area lies under the home buttons on purpose, and the
+    // play screen shows its Photo or its battle button by mode, never both.
+    const std::set<std::string> sharedSpots = {"DollTouch", "BtnPK"};
+    std::ostringstream overlapping;
+    size_t pairs = 0;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
+        std::vector<engine::Node*> buttons;
+        for (size_t i = 0; i < node->ChildCount(); ++i)
+            if (dynamic_cast<engine::Button*>(node->Child(i)) && node->Child(i)->ActiveSelf() &&
+                !sharedSpots.contains(node->Child(i)->Name()))
+                buttons.push_back(node->Child(i));
+        for (size_t a = 0; a < buttons.size(); ++a)
+            for (size_t b = a + 1; b < buttons.size(); ++b) {
+                ++pairs;
+                const engine::Rect both =
+                    engine::Rect::Intersect(buttons[a]->WorldRect(), buttons[b]->WorldRect());
+                if (both.w > 0 && both.h > 0)
+                    overlapping << buttons[a]->Path() << " overlaps " << buttons[b]->Name() << "\n";
+            }
+        for (size_t i = 0; i < node->ChildCount(); ++i)
+            walk(node->Child(i));
+    };
+    walk(game->Find("Main"));
+    EXPECT_GT(pairs, 20u);
+    EXPECT_EQ(overlapping.str(), "");
+}
+
 // Every text in every language, in the box each is shown in, at the pixel
 // scales of small and large phones: nothing wider or taller than its box, no
 // word cut in two. Layout labels carry their own id; texts code shows name
