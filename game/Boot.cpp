@@ -1,7 +1,10 @@
 #include "game/Boot.h"
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/app/App.h"
 #include "engine/resources/Resources.h"
@@ -22,6 +25,22 @@ void RegisterGameTypes() {
     engine::App::RegisterScene(GameBoot::MAIN_SCENE, GameBoot::BuildMainScene);
 }
 
+std::string ScriptConsent(const std::string& scriptPath, std::string* error) {
+    std::ifstream in(scriptPath);
+    nlohmann::json script = nlohmann::json::parse(in, nullptr, false);
+    auto member = script.is_object() ? script.find("consent") : script.end();
+    if (!script.is_object() || member == script.end())
+        return "accept";
+    const std::string answer = member->is_string() ? member->get<std::string>() : std::string();
+    if (answer == "ask")
+        return "";
+    if (answer == "accept" || answer == "decline")
+        return answer;
+    if (error)
+        *error = "the script's \"consent\" must be \"ask\", \"accept\" or \"decline\"";
+    return "";
+}
+
 std::string GameMainSceneName() {
     return GameBoot::MAIN_SCENE;
 }
@@ -36,6 +55,14 @@ int Boot(engine::AppConfig config) {
         if (!script) {
             std::fprintf(stderr, "dollatelier: %s\n", error.c_str());
             return 2;
+        }
+        if (config.consent.empty()) {
+            std::string answer = ScriptConsent(config.script, &error);
+            if (!error.empty()) {
+                std::fprintf(stderr, "dollatelier: %s\n", error.c_str());
+                return 2;
+            }
+            config.consent = answer;
         }
     }
     {

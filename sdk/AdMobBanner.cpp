@@ -22,6 +22,7 @@ AdMobBanner::AdMobBanner() {
 
 void AdMobBanner::ResetForTesting() {
     NB_Singleton<AdMobBanner>::ResetForTesting();
+    _mobileAdsStarted = false;
 }
 
 std::string AdMobBanner::NewGuid() {
@@ -39,7 +40,7 @@ bool AdMobBanner::HasBanner() const {
 }
 
 void AdMobBanner::LoadAd(BANNER_TYPE type, bool) {
-    if (!NB_Data::GetBoolData("show_collap_ad"))
+    if (!_mobileAdsStarted || !NB_Data::GetBoolData("show_collap_ad"))
         return;
     const BannerPosition position =
         _bannerPosition == BANNER_POSITION::BOTTOM ? BannerPosition::Bottom : BannerPosition::Top;

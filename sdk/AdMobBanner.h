@@ -3,6 +3,8 @@
 // replaces the banner's content with a freshly loaded ad. Nothing happens
 // while the remote switch "show_collap_ad" is off (the mediation banner is
 // used instead). Hide() destroys it; the next LoadAd creates it again.
+// Nothing is requested either before the mobile ads SDK has been started,
+// which only the consent step's outcome does.
 #pragma once
 
 #include <map>
@@ -26,6 +28,10 @@ public:
     void Hide();
     void Show() { LoadAd(_bannerType, false); }
 
+    // The mobile ads SDK was started (ads may be requested from now on).
+    static bool IsMobileAdsStarted() { return _mobileAdsStarted; }
+    static void SetMobileAdsStarted(bool started) { _mobileAdsStarted = started; }
+
     BANNER_TYPE BannerType() const { return _bannerType; }
     bool HasBanner() const;
     // The extras of the last request.
@@ -45,6 +51,7 @@ private:
     std::map<std::string, std::string> _lastExtras;
     float _countDownReloadAd = -1;
     engine::Random _random;
+    static inline bool _mobileAdsStarted = false;
 };
 
 }  // namespace NimbrelSDK

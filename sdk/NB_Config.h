@@ -26,6 +26,8 @@ struct NB_Config {
     static constexpr const char* MEDIATION_ENABLE_AD = "mediation_enable_ad";
     // Integer 0/1, default 1: the player is still in the first run (until the first loading screen ends).
     static constexpr const char* IS_NEW_USER_AOA = "isNewUserAOA";
+    // Integer: the player's answer to the consent form, 0 none yet, 1 accepted, 2 declined.
+    static constexpr const char* CONSENT_STATUS = "consent_status";
     // The last remote document fetched over HTTP: its ETag, a newline, the document.
     static constexpr const char* REMOTE_CONFIG_CACHE = "remote_config_cache";
 };

@@ -8,13 +8,13 @@
 
 namespace NimbrelSDK {
 
-// There is one scene for the whole run, so the object outlives every screen without further care.
-SDKManager::SDKManager() {
+// The attribution and game-analytics services hear nothing before the consent step allows it.
+void SDKManager::StartServices() {
+    if (_started)
+        return;
+    _started = true;
     const NB_Settings& settings = NB_Settings::Load(engine::RunContext::Current().resources);
     Services::Attribution().SetHost(settings.attributionHostPrefix, settings.attributionHost);
-}
-
-void SDKManager::Start() {
     Services::GameAnalytics().Initialize();
     Services::Attribution().StartAdRevenue();
 }

@@ -83,6 +83,8 @@ const char* AppConfig::Usage() {
            "  --remote-config SRC   remote configuration URL or file path\n"
            "  --ads MODE            house ads: house (the settings), fill (every load fills at once),\n"
            "                        nofill (every load fails)\n"
+           "  --consent ANSWER      answer the consent form with accept or decline the moment it would\n"
+           "                        show (stored as the player's answer)\n"
            "  --now YYYY-MM-DDTHH:MM:SS  start the wall clock at this local time; it then runs with\n"
            "                        the app clock (virtual when headless)\n"
            "  --lang ID             interface language of this run, leaving the stored choice alone:\n"
@@ -168,6 +170,9 @@ std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& arg
         } else if (a == "--ads") {
             if (!value(&c.ads) || (c.ads != "house" && c.ads != "fill" && c.ads != "nofill"))
                 return fail("--ads needs house, fill or nofill");
+        } else if (a == "--consent") {
+            if (!value(&c.consent) || (c.consent != "accept" && c.consent != "decline"))
+                return fail("--consent needs accept or decline");
         } else if (a == "--now") {
             if (!value(&v) || !(c.startClock = ParseLocalDateTime(v)))
                 return fail("--now wants a local time YYYY-MM-DDTHH:MM:SS, got '" + v + "'");

@@ -26,7 +26,10 @@ struct AppConfig {
     std::string drawHashesFile;  // one hash of the draw stream per frame, written when the run ends
     std::string remoteConfig;    // URL or file path overriding the setting
     std::string ads = "house";   // how house ads fill: "house", "fill" or "nofill"
-    bool realTime = false;       // headless runs use the virtual clock unless this is set
+    // The consent form's answer for this run: "accept" or "decline" answer it the moment it would
+    // show (stored as the player's answer); empty asks the player.
+    std::string consent;
+    bool realTime = false;  // headless runs use the virtual clock unless this is set
     // --now: the wall clock's reading at start (UTC seconds of the local time given); it then
     // advances with the app clock. Unset: the system clock.
     std::optional<std::time_t> startClock;

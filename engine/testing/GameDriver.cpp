@@ -48,6 +48,7 @@ bool GameDriver::Boot() {
     config.dataDir = _dataDir;
     config.stream = _options.stream;
     config.lang = _options.lang;
+    config.consent = _options.consent;
 #ifdef DOLL_ASSET_DIR
     config.assetDir = _options.assetDir.empty() ? DOLL_ASSET_DIR : _options.assetDir;
 #else

@@ -29,6 +29,8 @@ public:
         int height = 480;
         bool stream = false;  // pictures decode on worker threads, as with a window
         int lang = -1;        // --lang: the run's interface language
+        // --consent: a run answers the consent form as a player who accepted; empty asks.
+        std::string consent = "accept";
     };
 
     explicit GameDriver(Options options);

@@ -2,6 +2,7 @@
 
 #include "engine/resources/Prefab.h"
 #include "engine/ui/Button.h"
+#include "game/ads/UMPManager.h"
 #include "game/data/UserData.h"
 #include "game/data/WaifuHelper.h"
 #include "game/shell/SFXManager.h"
@@ -35,6 +36,15 @@ void PopupSettingController::Bind(engine::PrefabBinder& binder) {
         binder.Bind(button, "On", _btnOnList[i]);
         binder.Bind(button, "Off", _btnOffList[i]);
     }
+    engine::Button* privacy = nullptr;
+    if (binder.Bind(this, "Panel/BtnPrivacy", privacy))
+        privacy->AddListener([this] { OnClickPrivacy(); });
+}
+
+void PopupSettingController::OnClickPrivacy() {
+    ClickSound();
+    if (UMPManager* consent = UMPManager::Instance())
+        consent->ChangeConsent();
 }
 
 void PopupSettingController::UpdateStateButton() {

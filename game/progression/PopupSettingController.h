@@ -1,8 +1,9 @@
 // Sound effects, music and vibration switches. Each switch row shows either
-// its "On" or its "Off" child, from the stored flag.
+// its "On" or its "Off" child, from the stored flag. The privacy entry opens
+// the consent form again, over the popup.
 //
 // Prefab: Panel/BtnSFX, Panel/BtnMusic, Panel/BtnVibrate, each with the
-// children On and Off.
+// children On and Off; Panel/BtnPrivacy.
 #pragma once
 
 #include <array>
@@ -27,6 +28,7 @@ public:
     void OnClickSFX();
     void OnClickMusic();
     void OnClickVibrate();
+    void OnClickPrivacy();
 
     engine::Node* OnObject(int index) const { return _btnOnList[static_cast<size_t>(index)]; }
     engine::Node* OffObject(int index) const { return _btnOffList[static_cast<size_t>(index)]; }

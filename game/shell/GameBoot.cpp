@@ -7,7 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Prefab.h"
 #include "engine/scene/Scene.h"
+#include "game/ads/ConsentForm.h"
 #include "game/ads/LoadingAdsInter.h"
+#include "game/ads/UMPManager.h"
 #include "game/battle/BattleCrowd.h"
 #include "game/battle/BattleSceneController.h"
 #include "game/battle/BattleWhyPanel.h"
@@ -152,6 +154,8 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<UIManager>("UIManager");
     Prefab::RegisterType<Toast>("Toast");
     Prefab::RegisterType<LoadingAdsInter>("LoadingAdsInter");
+    Prefab::RegisterType<UMPManager>("UMPManager");
+    Prefab::RegisterType<ConsentForm>("ConsentForm");
     Prefab::RegisterType<PopupAskQuit>("PopupAskQuit");
     Prefab::RegisterType<PopupLeaderboard>("PopupLeaderboard");
     Prefab::RegisterType<PopupProfileController>("PopupProfileController");
@@ -224,6 +228,7 @@ void GameBoot::ResetForTesting() {
     Singleton<WinLoseController>::ResetForTesting();
     Singleton<WinLoseCosplayController>::ResetForTesting();
     Singleton<SplashCoin>::ResetForTesting();
+    UMPManager::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
     NimbrelSDK::AdMobBanner::ResetForTesting();
     NimbrelSDK::FirebaseManager::ResetForTesting();

@@ -7,6 +7,7 @@
 #include "engine/storage/Prefs.h"
 #include "game/ads/HouseAdTexts.h"
 #include "game/ads/LoadingAdsInter.h"
+#include "game/ads/UMPManager.h"
 #include "game/data/UserData.h"
 #include "game/progression/PopupTaskController.h"
 #include "game/shell/Home.h"
@@ -112,16 +113,8 @@ void GameManager::Start() {
         if (UIManager* ui = UIManager::Instance())
             ui->ShowToast(Localization::Str(CANNOT_SAVE_TOAST));
     }
-    OnConsentUnavailable();
-}
-
-void GameManager::OnConsentUnavailable() {
-    if (auto* firebase = NimbrelSDK::FirebaseManager::Instance())
-        firebase->Init();
-    if (auto* mediation = NimbrelSDK::MediationManager::Instance())
-        mediation->Init();
-    if (UserData* user = UserData::Instance())
-        user->Init();
+    if (UMPManager* consent = UMPManager::Instance())
+        consent->RunConsentStep();
 }
 
 void GameManager::ShowLoadingAdsInter(bool isResume, std::function<void()> callback) {

@@ -5,9 +5,9 @@
 // Boot, when the main scene comes up (the manager's first activation):
 //   new user -> not new, "first_open", version recorded; "session_start";
 //   daily-reward check; loading cover starts; new-day check.
-// First frame: the consent step. Until the consent form exists it takes the
-// "consent information could not be obtained" path: the tracking and remote
-// configuration layer starts, then ad mediation, then UserData::Init.
+// First frame: the consent step (UMPManager), which starts the tracking and
+// remote configuration layer, ad mediation and app-open ads as its outcome
+// allows, then UserData::Init.
 #pragma once
 
 #include <functional>
@@ -54,8 +54,6 @@ public:
 
     // The start-of-run steps; runs once, on the first activation.
     void Boot();
-    // The consent step's outcome when no consent information can be had.
-    void OnConsentUnavailable();
 
     void Bind(engine::PrefabBinder& binder) override;
     void OnEnable() override;

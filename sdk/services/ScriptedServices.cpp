@@ -115,3 +115,52 @@ void ScriptedRemoteConfigService::SetActiveValue(const std::string& key, ConfigV
 }
 
 }  // namespace NimbrelSDK
+
+namespace NimbrelSDK {
+namespace {
+
+void PostDone(ConsentService::Done done, std::string error) {
+    engine::MainThread::Post([done = std::move(done), error = std::move(error)] {
+        if (done)
+            done(error);
+    });
+}
+
+}  // namespace
+
+void ScriptedConsentService::RequestConsentInfoUpdate(const ConsentRequestParameters& parameters, Done done) {
+    ++infoUpdates;
+    lastParameters = parameters;
+    PostDone(std::move(done), infoUpdateError);
+}
+
+void ScriptedConsentService::LoadAndShowConsentFormIfRequired(Done done) {
+    ++formRequests;
+    if (!formRequired) {
+        PostDone(std::move(done), "");
+        return;
+    }
+    Show(std::move(done));
+}
+
+void ScriptedConsentService::ShowPrivacyOptionsForm(Done done) {
+    ++privacyForms;
+    Show(std::move(done));
+}
+
+void ScriptedConsentService::Show(Done done) {
+    ++formsShown;
+    if (holdForm)
+        _held.push_back(std::move(done));
+    else
+        PostDone(std::move(done), formError);
+}
+
+void ScriptedConsentService::AnswerForm() {
+    std::vector<Done> held;
+    held.swap(_held);
+    for (auto& done : held)
+        PostDone(std::move(done), formError);
+}
+
+}  // namespace NimbrelSDK

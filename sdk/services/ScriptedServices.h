@@ -13,6 +13,7 @@
 #include "sdk/services/AdsService.h"
 #include "sdk/services/AnalyticsService.h"
 #include "sdk/services/AttributionService.h"
+#include "sdk/services/ConsentService.h"
 #include "sdk/services/RemoteConfigService.h"
 
 namespace NimbrelSDK {
@@ -190,6 +191,41 @@ public:
         hasCollapsible = false;
     }
     bool HasCollapsibleBanner() const override { return hasCollapsible; }
+};
+
+}  // namespace NimbrelSDK
+
+namespace NimbrelSDK {
+
+// The consent service as a test sets it: whether the update fails, whether a
+// form is needed, how it ends and what it then allows. A required form stays
+// open until AnswerForm() when holdForm is set.
+class ScriptedConsentService : public ConsentService {
+public:
+    std::string infoUpdateError;  // non-empty: the information update fails with it
+    bool formRequired = false;
+    std::string formError;  // non-empty: the form reports it when dismissed
+    bool canRequestAds = true;
+    bool holdForm = false;
+
+    int infoUpdates = 0;
+    int formRequests = 0;
+    int formsShown = 0;
+    int privacyForms = 0;
+    ConsentRequestParameters lastParameters;
+
+    void RequestConsentInfoUpdate(const ConsentRequestParameters& parameters, Done done) override;
+    void LoadAndShowConsentFormIfRequired(Done done) override;
+    void ShowPrivacyOptionsForm(Done done) override;
+    bool CanRequestAds() const override { return canRequestAds; }
+
+    bool FormShowing() const { return !_held.empty(); }
+    // Dismisses a held form (posting its completion with formError).
+    void AnswerForm();
+
+private:
+    void Show(Done done);
+    std::vector<Done> _held;
 };
 
 }  // namespace NimbrelSDK

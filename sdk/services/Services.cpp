@@ -5,6 +5,7 @@
 #include "sdk/services/HouseAdsService.h"
 #include "sdk/services/LocalAnalyticsService.h"
 #include "sdk/services/LocalAttributionService.h"
+#include "sdk/services/LocalConsentService.h"
 #include "sdk/services/LocalRemoteConfigService.h"
 
 namespace NimbrelSDK {
@@ -16,6 +17,7 @@ struct Registry {
     std::unique_ptr<AttributionService> attribution;
     std::unique_ptr<GameAnalyticsService> gameAnalytics;
     std::unique_ptr<AdsService> ads;
+    std::unique_ptr<ConsentService> consent;
     bool quitHooked = false;
 };
 
@@ -94,6 +96,15 @@ AdsService& Services::Ads() {
     return *r.ads;
 }
 
+ConsentService& Services::Consent() {
+    Registry& r = Get();
+    if (!r.consent) {
+        engine::App* app = engine::RunContext::Current().app;
+        r.consent = std::make_unique<LocalConsentService>(app ? app->Config().consent : std::string());
+    }
+    return *r.consent;
+}
+
 void Services::SetAnalytics(std::unique_ptr<AnalyticsService> service) {
     Get().analytics = std::move(service);
 }
@@ -109,6 +120,10 @@ void Services::SetGameAnalytics(std::unique_ptr<GameAnalyticsService> service) {
 
 void Services::SetAds(std::unique_ptr<AdsService> service) {
     Get().ads = std::move(service);
+}
+
+void Services::SetConsent(std::unique_ptr<ConsentService> service) {
+    Get().consent = std::move(service);
 }
 
 void Services::Flush() {
@@ -128,6 +143,7 @@ void Services::Reset() {
     r.attribution.reset();
     r.gameAnalytics.reset();
     r.ads.reset();
+    r.consent.reset();
     r.quitHooked = false;
 }
 

@@ -10,6 +10,7 @@
 #include "sdk/services/AdsService.h"
 #include "sdk/services/AnalyticsService.h"
 #include "sdk/services/AttributionService.h"
+#include "sdk/services/ConsentService.h"
 #include "sdk/services/RemoteConfigService.h"
 
 namespace NimbrelSDK {
@@ -22,12 +23,15 @@ public:
     static GameAnalyticsService& GameAnalytics();
     // The ad-mediation service: house ads unless a test set another.
     static AdsService& Ads();
+    // The consent service: the answer kept on the device unless a test set another.
+    static ConsentService& Consent();
 
     static void SetAnalytics(std::unique_ptr<AnalyticsService> service);
     static void SetRemoteConfig(std::unique_ptr<RemoteConfigService> service);
     static void SetAttribution(std::unique_ptr<AttributionService> service);
     static void SetGameAnalytics(std::unique_ptr<GameAnalyticsService> service);
     static void SetAds(std::unique_ptr<AdsService> service);
+    static void SetConsent(std::unique_ptr<ConsentService> service);
 
     // Makes logged events and records durable.
     static void Flush();

@@ -125,11 +125,11 @@ TEST_F(BootScenario, InputBlockerSwallowsTapsUntilItIsHidden) {
     EXPECT_TRUE(game->Visible("Main/Transition"));
 }
 
-// Without a consent step the boot starts the tracking layer at the first frame and the
-// profile's deferred loading runs once, 2.5 s later.
-TEST_F(BootScenario, BootWithoutConsentStartsTrackingAndLoadsDeferredDataOnce) {
+// With consent given on an earlier start the boot starts the tracking layer within its first
+// frames and the profile's deferred loading runs once, 2.5 s after the consent outcome.
+TEST_F(BootScenario, BootWithConsentGivenStartsTrackingAndLoadsDeferredDataOnce) {
     auto game = Start();
-    game->StepFrames(2);
+    game->StepFrames(5);
     EXPECT_TRUE(NimbrelSDK::FirebaseManager::IsReady());
     ASSERT_NE(UserData::Instance(), nullptr);
     EXPECT_EQ(UserData::Instance()->DeferredLoadRuns(), 0);

@@ -391,7 +391,7 @@ TEST_F(AnalyticsTest, AnInterruptedRotationLeavesOneWholeLog) {
 
 class AttributionTest : public sdktest::SdkTest {};
 
-TEST_F(AttributionTest, SdkManagerSetsTheHostAndStartsItsServicesOnItsFirstFrame) {
+TEST_F(AttributionTest, SdkManagerSetsTheHostAndStartsItsServicesOnlyWhenStartedAndOnce) {
     WriteSettings({{"attribution_host_prefix", ""}, {"attribution_host", "attr.example"}});
     auto attribution = std::make_unique<ScriptedAttributionService>();
     auto games = std::make_unique<ScriptedGameAnalyticsService>();
@@ -401,10 +401,14 @@ TEST_F(AttributionTest, SdkManagerSetsTheHostAndStartsItsServicesOnItsFirstFrame
     Services::SetGameAnalytics(std::move(games));
     StartApp();
     ASSERT_NE(SDKManager::Instance(), nullptr);
-    EXPECT_EQ(a->hostName, "attr.example");
+    GetApp()->RunFrame(1.0f / 60.0f);
+    GetApp()->RunFrame(1.0f / 60.0f);
+    EXPECT_EQ(a->hostName, "") << "nothing before the consent step allows it";
     EXPECT_EQ(g->initializations, 0);
-    GetApp()->RunFrame(1.0f / 60.0f);
-    GetApp()->RunFrame(1.0f / 60.0f);
+    EXPECT_EQ(a->adRevenueStarts, 0);
+    SDKManager::Instance()->StartServices();
+    SDKManager::Instance()->StartServices();
+    EXPECT_EQ(a->hostName, "attr.example");
     EXPECT_EQ(g->initializations, 1);
     EXPECT_EQ(a->adRevenueStarts, 1);
 }

@@ -8,7 +8,7 @@ file(MAKE_DIRECTORY ${OUT}/data)
 file(WRITE ${OUT}/remote.json "{\"ads_interval\": 20, \"show_open_ads\": false}")
 # One second a frame: 150 frames pass the two-minute milestone.
 execute_process(
-  COMMAND ${EMULATOR} ${BIN} --headless --fixed-dt 1 --frames 150 --data-dir ${OUT}/data --remote-config ${OUT}/remote.json
+  COMMAND ${EMULATOR} ${BIN} --headless --fixed-dt 1 --frames 150 --data-dir ${OUT}/data --remote-config ${OUT}/remote.json --consent accept
   RESULT_VARIABLE status OUTPUT_FILE ${OUT}/run.log ERROR_FILE ${OUT}/run.log)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "headless run ended with status ${status} (log: ${OUT}/run.log)")
@@ -71,4 +71,16 @@ endforeach()
 list(GET names 0 first)
 if(NOT first STREQUAL "first_open")
   message(FATAL_ERROR "the first event is ${first}, expected first_open")
+endif()
+
+# A player who declines is not tracked: the same run leaves no analytics log at all.
+file(MAKE_DIRECTORY ${OUT}/declined)
+execute_process(
+  COMMAND ${EMULATOR} ${BIN} --headless --fixed-dt 1 --frames 150 --data-dir ${OUT}/declined --remote-config ${OUT}/remote.json --consent decline
+  RESULT_VARIABLE status OUTPUT_FILE ${OUT}/declined.log ERROR_FILE ${OUT}/declined.log)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "headless run ended with status ${status} (log: ${OUT}/declined.log)")
+endif()
+if(EXISTS ${OUT}/declined/analytics/events.jsonl)
+  message(FATAL_ERROR "a declined run left an analytics log")
 endif()

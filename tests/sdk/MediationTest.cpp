@@ -274,6 +274,7 @@ TEST_F(MediationTest, BannerWaitsForLoadingThenShowsOrGivesWayToTheCollapsibleBa
         SCOPED_TRACE(collapsible ? "collapsible" : "mediation banner");
         Prefs().SetInt("show_collap_ad", collapsible ? 1 : 0);
         Fresh();
+        AdMobBanner::SetMobileAdsStarted(true);
         _doneLoading = false;
         const int loads = _ads->bannerLoads;
         InitMediation();
@@ -298,6 +299,7 @@ TEST_F(MediationTest, BannerWaitsForLoadingThenShowsOrGivesWayToTheCollapsibleBa
 
 TEST_F(MediationTest, CollapsibleBannerRequestsCarryTheirFormAndNothingHappensWhenSwitchedOff) {
     AdMobBanner* banner = AdMobBanner::Instance();
+    AdMobBanner::SetMobileAdsStarted(true);
     banner->LoadAd(BANNER_TYPE::COLLAPSIBLE);
     EXPECT_TRUE(_ads->collapsibleLoads.empty()) << "show_collap_ad is off";
     Prefs().SetInt("show_collap_ad", 1);

@@ -66,6 +66,7 @@ TEST_F(SettingsReadOnceTest, TheServicesShareOneReadAndABadValueIsLoggedOnce) {
     NimbrelSDK::Services::SetAttribution(std::move(attribution));
     StartApp();
     ASSERT_NE(NimbrelSDK::SDKManager::Instance(), nullptr);
+    NimbrelSDK::SDKManager::Instance()->StartServices();
     ASSERT_NE(NimbrelSDK::MediationManager::Instance(), nullptr);
     NimbrelSDK::Services::Analytics();
     NimbrelSDK::Services::RemoteConfig();

@@ -67,6 +67,7 @@ TEST_F(LoadingAdsInterTest, WithNothingEligibleTheGateRunsItsCallbackBeforeRetur
 
 TEST_F(LoadingAdsInterTest, TheCoverTakesTheCollapsibleBannerDownShowsTheAdAndContinuesOnce) {
     Store().SetInt("show_collap_ad", 1);
+    AdMobBanner::SetMobileAdsStarted(true);
     AdMobBanner::Instance()->LoadAd(BANNER_TYPE::COLLAPSIBLE);
     ASSERT_TRUE(_ads->hasCollapsible);
     _ads->interstitialReady = true;
