@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include <SDL.h>
+
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
@@ -167,6 +169,10 @@ std::string CheckStep(const nlohmann::json& s) {
     }
     if (s.contains("type"))
         return IsString(s, "type") ? "" : "type needs text";
+    if (s.contains("app")) {
+        const bool known = IsString(s, "app") && (s["app"] == "background" || s["app"] == "foreground");
+        return known ? "" : "app must be background or foreground";
+    }
     if (s.contains("key")) {
         if (!IsString(s, "key"))
             return "key needs a name";
@@ -396,6 +402,11 @@ void ScriptRunner::Tick(App& app, float dt) {
             _hold.position = node->WorldMatrix().Apply(node->LocalRect().Center());
             app.Input().PointerDown(_hold.position);
             return;
+        } else if (s.contains("app")) {
+            // What the platform sends when the player leaves the game and comes back.
+            SDL_Event event{};
+            event.type = s["app"] == "background" ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+            app.HandleEvent(event);
         } else if (s.contains("type")) {
             actions::TypeText(app, s["type"].get<std::string>());
         } else if (s.contains("key")) {

@@ -8,6 +8,7 @@
 //              {"expectVisible": "Main/Home"}, {"expectHidden": "Main/LoadingUI"},
 //              {"expectText": "Main/Home/Title", "text": "Doll Atelier"},
 //              {"command": "popup", "arg": "PopupSetting"} (a command the game registered),
+//              {"app": "background"}, {"app": "foreground"} (the player leaves the game and returns),
 //              {"setPref": {"gem": 200, "isVibrate": 0}}, {"expectPref": {"numMix": 4}}]}
 // setPref writes through the running game's preference store (Prefs::Current): a key keeps the
 // kind it is stored with, else the kind registered for it, else the JSON value's (whole number

@@ -5,7 +5,7 @@
 #include "game/ads/ConsentForm.h"
 #include "game/data/UserData.h"
 #include "game/shell/LoadingUI.h"
-#include "sdk/AdMobBanner.h"
+#include "sdk/AppOpenAdManager.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/MediationManager.h"
 #include "sdk/SDKManager.h"
@@ -104,7 +104,8 @@ void UMPManager::StartServices() {
         firebase->Init();
     if (auto* mediation = NimbrelSDK::MediationManager::Instance())
         mediation->Init();
-    NimbrelSDK::AdMobBanner::SetMobileAdsStarted(true);
+    if (auto* appOpen = NimbrelSDK::AppOpenAdManager::Instance())
+        appOpen->Init();
 }
 
 void UMPManager::Finish() {

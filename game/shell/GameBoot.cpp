@@ -77,6 +77,7 @@
 #include "game/shell/TutorialController.h"
 #include "game/shell/UIManager.h"
 #include "sdk/AdMobBanner.h"
+#include "sdk/AppOpenAdManager.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/MediationManager.h"
 #include "sdk/NB_Settings.h"
@@ -203,6 +204,7 @@ void GameBoot::RegisterTypes() {
     Prefab::RegisterType<NimbrelSDK::FirebaseManager>("FirebaseManager");
     Prefab::RegisterType<NimbrelSDK::MediationManager>("MediationManager");
     Prefab::RegisterType<NimbrelSDK::AdMobBanner>("AdMobBanner");
+    Prefab::RegisterType<NimbrelSDK::AppOpenAdManager>("AppOpenAdManager");
     Prefab::RegisterType<NimbrelSDK::HouseAdsLayer>("HouseAdsLayer");
 }
 
@@ -231,6 +233,7 @@ void GameBoot::ResetForTesting() {
     UMPManager::ResetForTesting();
     NimbrelSDK::MediationManager::ResetForTesting();
     NimbrelSDK::AdMobBanner::ResetForTesting();
+    NimbrelSDK::AppOpenAdManager::ResetForTesting();
     NimbrelSDK::FirebaseManager::ResetForTesting();
     NimbrelSDK::SDKManager::ResetForTesting();
     NimbrelSDK::Services::Reset();

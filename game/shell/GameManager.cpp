@@ -8,6 +8,7 @@
 #include "game/ads/HouseAdTexts.h"
 #include "game/ads/LoadingAdsInter.h"
 #include "game/ads/UMPManager.h"
+#include "game/data/GameClock.h"
 #include "game/data/UserData.h"
 #include "game/progression/PopupTaskController.h"
 #include "game/shell/Home.h"
@@ -15,6 +16,7 @@
 #include "game/shell/Localization.h"
 #include "game/shell/Transition.h"
 #include "game/shell/UIManager.h"
+#include "sdk/AppOpenAdManager.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/MediationManager.h"
 #include "sdk/NB_Settings.h"
@@ -70,6 +72,14 @@ void GameManager::ConnectAds() {
     };
     hooks.firstInteract = [this, life] { return !life.expired() && firstInteract; };
     hooks.isDoneLoading = [this, life] { return !life.expired() && IsDoneLoading(); };
+    auto& appOpen = NimbrelSDK::AppOpenAdManager::hooks;
+    appOpen.isReadyResume = [] {
+        UserData* user = UserData::Instance();
+        return user && user->IsReadyResume();
+    };
+    appOpen.isDoneLoading = [this, life] { return !life.expired() && IsDoneLoading(); };
+    // The ad's lifetime runs on the game's wall clock, which a headless run's virtual clock moves.
+    NimbrelSDK::AppOpenAdManager::SetClock([] { return static_cast<double>(GameClock::NowUtc()); });
     hooks.onFocusRegained = [] {
         if (UserData* user = UserData::Instance())
             user->IsClickInputField = false;

@@ -7,6 +7,7 @@
 // every showing); interstitials and banners only when asked.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -22,6 +23,26 @@ struct AdImpression {
     std::string instanceName;  // the placement's name
     std::string instanceId;
     std::optional<double> revenue;  // USD; absent when the network reports none
+};
+
+// What the second network reports for a paid impression.
+struct AdPaidValue {
+    int64_t valueMicros = 0;
+    std::string currencyCode = "USD";
+    std::string sourceName;  // the loaded adapter's network
+    std::string sourceId;
+};
+
+// Notices of the second network's app-open ad.
+struct AppOpenNotices {
+    std::function<void()> onLoaded;
+    std::function<void(const std::string& error)> onLoadFailed;
+    std::function<void()> onOpened;
+    std::function<void()> onClosed;
+    std::function<void(const std::string& error)> onShowFailed;
+    std::function<void(const AdPaidValue&)> onPaid;
+    std::function<void()> onImpression;
+    std::function<void()> onClicked;
 };
 
 struct AdsNotices {
@@ -57,6 +78,9 @@ public:
     virtual ~AdsService() = default;
 
     AdsNotices notices;
+    AppOpenNotices appOpenNotices;
+    // The second network's published test unit for app-open ads.
+    static constexpr const char* TEST_APP_OPEN_UNIT_ID = "house-test/app-open";
 
     virtual void ValidateIntegration() {}
     virtual void SetMetaData(const std::string& key, const std::string& value) = 0;
@@ -86,6 +110,14 @@ public:
                                        const std::map<std::string, std::string>& extras) = 0;
     virtual void DestroyCollapsibleBanner() = 0;
     virtual bool HasCollapsibleBanner() const = 0;
+
+    // The second network's SDK and its app-open ad (one at a time; a load replaces nothing until
+    // DestroyAppOpenAd). `ready` runs on the main thread once the SDK can load ads.
+    virtual void InitializeMobileAds(std::function<void()> ready) = 0;
+    virtual void LoadAppOpenAd(const std::string& unitId) = 0;
+    virtual bool IsAppOpenAdLoaded() const = 0;
+    virtual void ShowAppOpenAd() = 0;
+    virtual void DestroyAppOpenAd() = 0;
 };
 
 }  // namespace NimbrelSDK

@@ -65,6 +65,22 @@ void HouseAdsLayer::Bind(engine::PrefabBinder& binder) {
     BindCard(binder, "Interstitial", _inter);
     BindCard(binder, "Rewarded", _reward);
     BindCard(binder, "Banner", _banner);
+    engine::Node* appOpen = nullptr;
+    binder.BindOptional(this, "AppOpen", appOpen);
+    if (appOpen) {
+        BindCard(binder, "AppOpen", _appOpen);
+        for (const char* name : {"BtnClose", "BtnContinue"}) {
+            engine::Button* close = nullptr;
+            if (binder.Bind(_appOpen.root, name, close))
+                close->AddListener([this] { CloseAppOpen(); });
+        }
+        engine::Button* play = nullptr;
+        if (binder.Bind(_appOpen.root, "BtnPlay", play))
+            play->AddListener([this] {
+                if (_appOpenOnClick)
+                    _appOpenOnClick();
+            });
+    }
     if (_inter.root) {
         if (binder.Bind(_inter.root, "BtnClose", _interClose))
             _interClose->AddListener([this] { CloseInterstitial(); });
@@ -135,7 +151,7 @@ void HouseAdsLayer::SetTextSource(std::function<Texts()> source) {
 
 void HouseAdsLayer::RefreshTexts() {
     const Texts texts = CurrentTexts();
-    for (CardParts* parts : {&_inter, &_reward, &_banner}) {
+    for (CardParts* parts : {&_inter, &_reward, &_banner, &_appOpen}) {
         if (parts->root && parts->root->ActiveSelf())
             Fill(*parts, parts->card, texts);
     }
@@ -216,6 +232,32 @@ void HouseAdsLayer::CloseRewarded() {
         onClose();
 }
 
+void HouseAdsLayer::ShowAppOpen(const Card& card, std::function<void()> onClick,
+                                std::function<void()> onClose) {
+    if (!_appOpen.root)
+        return;
+    Fill(_appOpen, card, CurrentTexts());
+    _appOpenOnClick = std::move(onClick);
+    _appOpenOnClose = std::move(onClose);
+    _appOpen.root->SetActive(true);
+    _appOpen.root->SetAsLastSibling();
+}
+
+void HouseAdsLayer::CloseAppOpen() {
+    if (!_appOpen.root || !_appOpen.root->ActiveSelf())
+        return;
+    _appOpen.root->SetActive(false);
+    auto onClose = std::move(_appOpenOnClose);
+    _appOpenOnClose = nullptr;
+    _appOpenOnClick = nullptr;
+    if (onClose)
+        onClose();
+}
+
+bool HouseAdsLayer::IsAppOpenOpen() const {
+    return _appOpen.root && _appOpen.root->ActiveSelf();
+}
+
 bool HouseAdsLayer::IsInterstitialOpen() const {
     return _inter.root && _inter.root->ActiveSelf();
 }
@@ -256,12 +298,13 @@ void HouseAdsLayer::RefreshBanner() {
 }
 
 void HouseAdsLayer::CloseAll() {
-    for (CardParts* parts : {&_inter, &_reward, &_banner}) {
+    for (CardParts* parts : {&_inter, &_reward, &_banner, &_appOpen}) {
         if (parts->root)
             parts->root->SetActive(false);
     }
     _interOnClose = _interOnClick = nullptr;
     _rewardOnClose = _rewardOnReward = _rewardOnClick = nullptr;
+    _appOpenOnClose = _appOpenOnClick = nullptr;
     _bannerOnClick = nullptr;
     _mediationBanner = _collapsibleBanner = _expanded = false;
 }

@@ -9,6 +9,8 @@
 //                 Timer/Ring (radial fill), Timer/TxtCount, TxtReward, BtnClose (always there)
 //   Banner        Portrait, TxtSponsored, TxtProduct; Expanded (Picture, BtnCollapse) for the
 //                 collapsible banner's expanded form
+//   AppOpen       (optional) Backdrop, Card/Portrait, Card/TxtLook, TxtSponsored, TxtProduct,
+//                 BtnPlay, BtnContinue and BtnClose (both close it)
 #pragma once
 
 #include <functional>
@@ -63,6 +65,10 @@ public:
     static constexpr double EXPANDED_SECONDS = 4.0;
     void ShowBanner(BannerKind kind, const Card& card, bool expanded, std::function<void()> onClick);
     void HideBanner(BannerKind kind);
+    // The app-open card: onClick when the player plays the advertised game, onClose when closed.
+    void ShowAppOpen(const Card& card, std::function<void()> onClick, std::function<void()> onClose);
+    bool HasAppOpen() const { return _appOpen.root != nullptr; }
+    bool IsAppOpenOpen() const;
     // Takes every card and banner down without notices (the service is going away).
     void CloseAll();
 
@@ -122,6 +128,11 @@ private:
     std::function<void()> _rewardOnReward;
     std::function<void()> _rewardOnClose;
     std::function<void()> _rewardOnClick;
+
+    CardParts _appOpen;
+    std::function<void()> _appOpenOnClose;
+    std::function<void()> _appOpenOnClick;
+    void CloseAppOpen();
 
     CardParts _banner;
     engine::Button* _bannerButton = nullptr;

@@ -1,6 +1,7 @@
 #include "sdk/services/HouseAdsService.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -69,6 +70,7 @@ HouseAdsOptions HouseAdsOptions::FromSettings(const nlohmann::json& settings, co
                 o.interstitialRevenue = Number(*revenue, "interstitial", o.interstitialRevenue, 0, 10);
                 o.rewardedRevenue = Number(*revenue, "rewarded_video", o.rewardedRevenue, 0, 10);
                 o.bannerRevenue = Number(*revenue, "banner", o.bannerRevenue, 0, 10);
+                o.appOpenRevenue = Number(*revenue, "app_open", o.appOpenRevenue, 0, 10);
             }
             if (auto looks = house->find("looks"); looks != house->end() && looks->is_array()) {
                 for (const auto& look : *looks) {
@@ -317,6 +319,66 @@ void HouseAdsService::DestroyCollapsibleBanner() {
         layer->HideBanner(HouseAdsLayer::BannerKind::Collapsible);
 }
 
+void HouseAdsService::InitializeMobileAds(std::function<void()> ready) {
+    After(0, [ready = std::move(ready)] {
+        if (ready)
+            ready();
+    });
+}
+
+void HouseAdsService::LoadAppOpenAd(const std::string& unitId) {
+    const int serial = ++_appOpenSerial;
+    _appOpenLoaded = false;
+    const Outcome outcome = DrawOutcome();
+    const int look = _random.Range(1, LOOK_COUNT + 1);
+    NB_Utils::Log("house app open ad requested for " + unitId);
+    After(Latency(), [this, serial, outcome, look] {
+        if (serial != _appOpenSerial)
+            return;
+        if (outcome != Outcome::Fill) {
+            Fire(appOpenNotices.onLoadFailed,
+                 std::string(outcome == Outcome::Error ? "network error" : "no fill"));
+            return;
+        }
+        _appOpenLoaded = true;
+        _appOpenLook = look;
+        Fire(appOpenNotices.onLoaded);
+    });
+}
+
+void HouseAdsService::DestroyAppOpenAd() {
+    ++_appOpenSerial;
+    _appOpenLoaded = false;
+}
+
+void HouseAdsService::ShowAppOpenAd() {
+    HouseAdsLayer* layer = HouseAdsLayer::InScene();
+    if (!_appOpenLoaded || !layer || !layer->HasAppOpen()) {
+        After(0, [this, why = std::string(_appOpenLoaded ? "nowhere to show it" : "no ad loaded")] {
+            Fire(appOpenNotices.onShowFailed, why);
+        });
+        return;
+    }
+    _appOpenLoaded = false;
+    const int look = _appOpenLook;
+    std::weak_ptr<int> life = _life;
+    layer->ShowAppOpen(
+        {look, LookName(look), _options.productName},
+        [this, life] {
+            if (!life.expired())
+                Fire(appOpenNotices.onClicked);
+        },
+        [this, life] {
+            if (!life.expired())
+                Fire(appOpenNotices.onClosed);
+        });
+    Fire(appOpenNotices.onOpened);
+    Impression("app_open", "AppOpen", look, _options.appOpenRevenue);
+    Fire(appOpenNotices.onImpression);
+    Fire(appOpenNotices.onPaid, AdPaidValue{static_cast<int64_t>(std::llround(_options.appOpenRevenue * 1e6)),
+                                            "USD", NETWORK, "AppOpen-" + std::to_string(look)});
+}
+
 void HouseAdsService::Impression(const std::string& format, const std::string& placement, int look,
                                  double revenue) {
     if (_writer) {
@@ -325,8 +387,9 @@ void HouseAdsService::Impression(const std::string& format, const std::string& p
                                {"currency", "USD"}};
         _writer->Append(line.dump());
     }
-    // The collapsible banner belongs to the second network, which reports its own revenue.
-    if (placement == "CollapsibleBanner")
+    // The collapsible banner and the app-open ad belong to the second network, which reports its own
+    // revenue.
+    if (placement == "CollapsibleBanner" || placement == "AppOpen")
         return;
     Fire(notices.onImpression,
          AdImpression{NETWORK, format, placement, placement + "-" + std::to_string(look), revenue});

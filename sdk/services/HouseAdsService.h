@@ -5,7 +5,9 @@
 //     a few seconds;
 //   - a rewarded video is a card with a countdown; it pays when the countdown
 //     ends and can be closed early without reward;
-//   - the banner (and the collapsible banner) is a strip at the bottom.
+//   - the banner (and the collapsible banner) is a strip at the bottom;
+//   - the app-open ad (of the second network) is a full-screen welcome card
+//     the player closes or plays.
 // Loads take `loadLatencySeconds`, fail with `failureRate` (a network error)
 // and otherwise fill with `fillRate` (else "no fill"). Every ad shown writes
 // one JSON line with its nominal revenue to <data>/ads/impressions.jsonl:
@@ -46,6 +48,7 @@ struct HouseAdsOptions {
     double interstitialRevenue = 0.004;
     double rewardedRevenue = 0.012;
     double bannerRevenue = 0.0005;
+    double appOpenRevenue = 0.006;
     std::string productName = "Doll Atelier";
     // The twelve looks' names, look k at index k - 1.
     std::vector<std::string> looks;
@@ -88,6 +91,12 @@ public:
     void DestroyCollapsibleBanner() override;
     bool HasCollapsibleBanner() const override { return _collapsibleExists; }
 
+    void InitializeMobileAds(std::function<void()> ready) override;
+    void LoadAppOpenAd(const std::string& unitId) override;
+    bool IsAppOpenAdLoaded() const override { return _appOpenLoaded; }
+    void ShowAppOpenAd() override;
+    void DestroyAppOpenAd() override;
+
     // Makes the impression lines durable.
     void Flush();
 
@@ -127,6 +136,10 @@ private:
     bool _collapsibleExists = false;
     int _collapsibleLook = 1;
     int _collapsibleSerial = 0;  // drops a load answered after a newer one
+
+    bool _appOpenLoaded = false;
+    int _appOpenLook = 1;
+    int _appOpenSerial = 0;  // drops a load answered after the ad was destroyed
 };
 
 }  // namespace NimbrelSDK

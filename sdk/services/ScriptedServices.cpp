@@ -164,3 +164,15 @@ void ScriptedConsentService::AnswerForm() {
 }
 
 }  // namespace NimbrelSDK
+
+namespace NimbrelSDK {
+
+void ScriptedAdsService::InitializeMobileAds(std::function<void()> ready) {
+    ++mobileAdsInits;
+    engine::MainThread::Post([ready = std::move(ready)] {
+        if (ready)
+            ready();
+    });
+}
+
+}  // namespace NimbrelSDK

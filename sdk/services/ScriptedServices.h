@@ -142,6 +142,12 @@ public:
     bool bannerShown = false;
     BannerPosition bannerPosition = BannerPosition::Bottom;
 
+    int mobileAdsInits = 0;
+    std::vector<std::string> appOpenLoads;  // unit ids, in order
+    bool appOpenLoaded = false;
+    int appOpenShows = 0;
+    int appOpenDestroys = 0;
+
     std::vector<std::map<std::string, std::string>> collapsibleLoads;
     int collapsibleDestroys = 0;
     bool hasCollapsible = false;
@@ -191,6 +197,22 @@ public:
         hasCollapsible = false;
     }
     bool HasCollapsibleBanner() const override { return hasCollapsible; }
+
+    // Ready on the next main-thread drain; loads and shows wait for the test's notices.
+    void InitializeMobileAds(std::function<void()> ready) override;
+    void LoadAppOpenAd(const std::string& unitId) override { appOpenLoads.push_back(unitId); }
+    bool IsAppOpenAdLoaded() const override { return appOpenLoaded; }
+    void ShowAppOpenAd() override { ++appOpenShows; }
+    void DestroyAppOpenAd() override {
+        ++appOpenDestroys;
+        appOpenLoaded = false;
+    }
+    // The load just asked for fills: loaded, and the loaded notice.
+    void FillAppOpen() {
+        appOpenLoaded = true;
+        if (appOpenNotices.onLoaded)
+            appOpenNotices.onLoaded();
+    }
 };
 
 }  // namespace NimbrelSDK

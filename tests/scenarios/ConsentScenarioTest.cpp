@@ -121,6 +121,18 @@ public:
         _log.push_back("ads.DisplayBanner");
         ScriptedAdsService::DisplayBanner();
     }
+    void InitializeMobileAds(std::function<void()> ready) override {
+        _log.push_back("mobileAds.Init");
+        ScriptedAdsService::InitializeMobileAds(std::move(ready));
+    }
+    void LoadAppOpenAd(const std::string& unitId) override {
+        _log.push_back("mobileAds.LoadAppOpenAd");
+        ScriptedAdsService::LoadAppOpenAd(unitId);
+    }
+    void ShowAppOpenAd() override {
+        _log.push_back("mobileAds.ShowAppOpenAd");
+        ScriptedAdsService::ShowAppOpenAd();
+    }
     void LoadCollapsibleBanner(BannerPosition position,
                                const std::map<std::string, std::string>& extras) override {
         _log.push_back("ads.LoadCollapsibleBanner");
@@ -232,7 +244,7 @@ TEST_F(ConsentScenario, NothingIsRequestedOrTrackedBeforeTheOutcomeAndOnlyWhatIt
             EXPECT_EQ(LoadingUI::Instance(), nullptr) << "the game goes on without ads";
             continue;
         }
-        // Attribution and game analytics, then tracking and remote values, then mediation.
+        // Attribution and game analytics, then tracking and remote values, mediation, the mobile ads SDK.
         const std::vector<std::string> order = {
             "attribution.SetHost",
             "gameAnalytics.Initialize",
@@ -241,6 +253,7 @@ TEST_F(ConsentScenario, NothingIsRequestedOrTrackedBeforeTheOutcomeAndOnlyWhatIt
             "ads.SetMetaData is_consent",
             "ads.Init",
             "ads.LoadInterstitial",
+            "mobileAds.Init",
             "analytics.LogEvent first_open",
             "analytics.LogEvent session_start",
             "remote.Fetch",
@@ -252,6 +265,7 @@ TEST_F(ConsentScenario, NothingIsRequestedOrTrackedBeforeTheOutcomeAndOnlyWhatIt
                                                           << LogText();
             }
         }
+        EXPECT_LT(At("mobileAds.Init"), At("mobileAds.LoadAppOpenAd")) << LogText();
         EXPECT_TRUE(FirebaseManager::IsReady());
     }
 }

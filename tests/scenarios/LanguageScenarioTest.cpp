@@ -154,6 +154,11 @@ TEST_F(LanguageScenario, ThePickerChangesEveryLabelAtOnceAndTheChoiceOutlivesThe
     {
         auto game = Start();
         game->Step(11.0);
+        // A later start's app-open ad covers the loading; the player closes it.
+        if (game->Visible("Main/Ads/AppOpen")) {
+            ASSERT_TRUE(game->Tap("Main/Ads/AppOpen/BtnClose"));
+        }
+        game->Step(1.5);
         EXPECT_EQ(game->TextOf("Main/Home/BtnBattle/Label"), "मुकाबला");
         OpenSettings(*game);
         EXPECT_EQ(game->TextOf("Main/Popups/PopupSetting/Languages/Caption"), "भाषा");

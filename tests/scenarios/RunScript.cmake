@@ -47,6 +47,17 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "script ${SCRIPT} failed with status ${status}")
 endif()
+# A script may go on in the game's next start on the same data folder ("nextStart": [steps]).
+string(JSON next_steps ERROR_VARIABLE no_next GET "${script_json}" nextStart)
+if(NOT no_next)
+  file(WRITE ${OUT}/next-start.json "{\"steps\": ${next_steps}}")
+  execute_process(
+    COMMAND ${EMULATOR} ${BIN} --headless --window 270x480 --data-dir ${OUT}/data ${scene_args} --script ${OUT}/next-start.json --screenshots ${OUT}/shots
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the next start of script ${SCRIPT} failed with status ${status}")
+  endif()
+endif()
 if(NOT no_photos)
   file(GLOB taken ${OUT}/album/*.png)
   list(LENGTH taken count)
