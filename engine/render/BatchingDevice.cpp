@@ -61,6 +61,7 @@ BatchingDevice::Run& BatchingDevice::RunFor(Texture* texture, const Rect& bounds
     run.vertices.clear();
     run.indices.clear();
     run.covered.clear();
+    run.sampled.clear();
     return run;
 }
 
@@ -102,6 +103,9 @@ void BatchingDevice::DrawQuad(Texture* texture, const RectI& src, const Rect& ds
         return;
     Run& run = RunFor(texture, bounds);
     const Quad quad{src, dst, tint};
+    run.sampled.push_back(Rect{static_cast<float>(std::min(src.x, src.x + src.w)),
+                               static_cast<float>(std::min(src.y, src.y + src.h)),
+                               static_cast<float>(std::abs(src.w)), static_cast<float>(std::abs(src.h))});
     if (run.covered.empty()) {
         run.loneQuad = true;
         run.quad = quad;
@@ -127,6 +131,16 @@ void BatchingDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int 
         AppendQuad(run, run.quad);
         run.loneQuad = false;
     }
+    float u0 = vertices[0].uv.x, u1 = u0, v0 = vertices[0].uv.y, v1 = v0;
+    for (int i = 1; i < vertexCount; ++i) {
+        u0 = std::min(u0, vertices[i].uv.x);
+        u1 = std::max(u1, vertices[i].uv.x);
+        v0 = std::min(v0, vertices[i].uv.y);
+        v1 = std::max(v1, vertices[i].uv.y);
+    }
+    const float tw = texture ? static_cast<float>(texture->Width()) : 0.0f;
+    const float th = texture ? static_cast<float>(texture->Height()) : 0.0f;
+    run.sampled.push_back(Rect{u0 * tw, v0 * th, (u1 - u0) * tw, (v1 - v0) * th});
     const int base = static_cast<int>(run.vertices.size());
     run.vertices.insert(run.vertices.end(), vertices, vertices + vertexCount);
     for (int i = 0; i < indexCount; ++i)
@@ -153,6 +167,32 @@ void BatchingDevice::UpdateTextureRows(Texture& texture, const PixelBuffer& pixe
                                        int rowCount) {
     Flush();
     _inner.UpdateTextureRows(texture, pixels, firstRow, rowCount);
+}
+
+void BatchingDevice::UpdateTextureRect(Texture& texture, const RectI& rect, const PixelBuffer& pixels,
+                                       const std::string& debugName) {
+    // A label placed on a shared page mid-frame goes to a cell nothing pending reads, and the runs drawn
+    // from that page before it stay one; only a draw that samples the rectangle must go out first.
+    if (Samples(texture, rect))
+        Flush();
+    _inner.UpdateTextureRect(texture, rect, pixels, debugName);
+}
+
+bool BatchingDevice::Samples(const Texture& texture, const RectI& rect) const {
+    // A texel of filtering on every side.
+    const Rect area{static_cast<float>(rect.x) - 1, static_cast<float>(rect.y) - 1,
+                    static_cast<float>(rect.w) + 2, static_cast<float>(rect.h) + 2};
+    for (size_t i = 0; i < _pending; ++i) {
+        const Run& run = _runs[i];
+        if (run.texture != &texture)
+            continue;
+        if (std::any_of(run.sampled.begin(), run.sampled.end(), [&](const Rect& r) {
+                return r.x < area.x + area.w && area.x < r.x + r.w && r.y < area.y + area.h &&
+                       area.y < r.y + r.h;
+            }))
+            return true;
+    }
+    return false;
 }
 
 TexturePtr BatchingDevice::CreateRenderTarget(int width, int height, const std::string& debugName) {

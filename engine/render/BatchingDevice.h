@@ -33,6 +33,8 @@ public:
     void UpdateTexture(Texture& texture, const PixelBuffer& pixels) override;
     TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName) override;
     void UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow, int rowCount) override;
+    void UpdateTextureRect(Texture& texture, const RectI& rect, const PixelBuffer& pixels,
+                           const std::string& debugName) override;
     TexturePtr CreateRenderTarget(int width, int height, const std::string& debugName) override;
     void SetRenderTarget(Texture* target) override;
     void Clear(const Color& color) override;
@@ -43,6 +45,7 @@ public:
     void PopClip() override;
     PixelBuffer ReadPixels(const RectI& rect) override;
     void Present() override;
+    const RenderDevice& Backing() const override { return _inner.Backing(); }
 
 protected:
     // Textures belong to the inner device, which releases them itself.
@@ -61,10 +64,13 @@ private:
         std::vector<Vertex> vertices;
         std::vector<int> indices;
         std::vector<Rect> covered;  // the rectangle of each draw in the run
+        std::vector<Rect> sampled;  // the texels each draw reads
     };
     // The run a draw on that texture over that rectangle joins; a new one when none may take it.
     Run& RunFor(Texture* texture, const Rect& bounds);
     bool Visible(const Rect& bounds) const;
+    // A pending draw reads texels of that rectangle of the texture.
+    bool Samples(const Texture& texture, const RectI& rect) const;
     void AppendQuad(Run& run, const Quad& quad);
 
     RenderDevice& _inner;

@@ -98,10 +98,15 @@ void DrawContext::DrawTriangles(Texture* texture, const std::vector<Vertex>& loc
 }
 
 void DrawContext::DrawTexture(Texture& texture, const Rect& localRect, const Color& color) {
-    Sprite whole;
-    whole.texture = std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, &texture);
-    whole.region = RectI{0, 0, texture.Width(), texture.Height()};
-    DrawSprite(whole, localRect, color);
+    DrawTextureRegion(texture, RectI{0, 0, texture.Width(), texture.Height()}, localRect, color);
+}
+
+void DrawContext::DrawTextureRegion(Texture& texture, const RectI& region, const Rect& localRect,
+                                    const Color& color) {
+    Sprite part;
+    part.texture = std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, &texture);
+    part.region = region;
+    DrawSprite(part, localRect, color);
 }
 
 void DrawContext::PushClip(const Rect& r) {

@@ -40,6 +40,8 @@ public:
                        const std::vector<int>& indices);
     // A texture drawn whole into a rectangle of node space (text, render targets).
     void DrawTexture(Texture& texture, const Rect& localRect, const Color& color);
+    // A region of a texture (texture pixels, y-down) drawn into a rectangle of node space.
+    void DrawTextureRegion(Texture& texture, const RectI& region, const Rect& localRect, const Color& color);
 
     // Clip to the canvas-space bounds of a node-space rectangle; nests.
     void PushClip(const Rect& localRect);

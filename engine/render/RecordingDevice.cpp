@@ -22,22 +22,39 @@ TexturePtr RecordingDevice::CreateRenderTarget(int width, int height, const std:
     return std::make_shared<Texture>(this, _nextId++, width, height, debugName);
 }
 
+void RecordingDevice::UpdateTextureRect(Texture& texture, const RectI& rect, const PixelBuffer&,
+                                        const std::string& debugName) {
+    std::vector<Part>& parts = _parts[texture.Id()];
+    std::erase_if(parts, [&](const Part& p) {
+        return p.rect.x < rect.x + rect.w && rect.x < p.rect.x + p.rect.w && p.rect.y < rect.y + rect.h &&
+               rect.y < p.rect.y + p.rect.h;
+    });
+    parts.push_back({rect, debugName});
+}
+
 void RecordingDevice::SetRenderTarget(Texture* target) {
     if (!_recording)
         return;
-    _calls.push_back({Kind::SetTarget, target ? target->DebugName() : std::string{}, {}, {}, {}, 0});
+    _calls.push_back({Kind::SetTarget, target ? target->DebugName() : std::string{}, {}, {}, {}, 0, {}});
 }
 
 void RecordingDevice::Clear(const Color& color) {
     if (!_recording)
         return;
-    _calls.push_back({Kind::Clear, {}, {}, {}, color, 0});
+    _calls.push_back({Kind::Clear, {}, {}, {}, color, 0, {}});
 }
 
 void RecordingDevice::DrawQuad(Texture* texture, const RectI& src, const Rect& dst, const Color& tint) {
     if (!_recording)
         return;
-    _calls.push_back({Kind::Quad, texture ? texture->DebugName() : std::string{}, dst, src, tint, 0});
+    _calls.push_back({Kind::Quad, texture ? texture->DebugName() : std::string{}, dst, src, tint, 0, {}});
+    if (auto it = texture ? _parts.find(texture->Id()) : _parts.end(); it != _parts.end()) {
+        for (const Part& part : it->second) {
+            if (src.x >= part.rect.x && src.y >= part.rect.y && src.x + src.w <= part.rect.x + part.rect.w &&
+                src.y + src.h <= part.rect.y + part.rect.h)
+                _calls.back().part = part.name;
+        }
+    }
 }
 
 void RecordingDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int vertexCount, const int*,
@@ -56,19 +73,20 @@ void RecordingDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int
                       Rect{minX, minY, maxX - minX, maxY - minY},
                       {},
                       vertices[0].color,
-                      indexCount});
+                      indexCount,
+                      {}});
 }
 
 void RecordingDevice::PushClip(const RectI& rect) {
     if (!_recording)
         return;
-    _calls.push_back({Kind::PushClip, {}, {}, rect, {}, 0});
+    _calls.push_back({Kind::PushClip, {}, {}, rect, {}, 0, {}});
 }
 
 void RecordingDevice::PopClip() {
     if (!_recording)
         return;
-    _calls.push_back({Kind::PopClip, {}, {}, {}, {}, 0});
+    _calls.push_back({Kind::PopClip, {}, {}, {}, {}, 0, {}});
 }
 
 PixelBuffer RecordingDevice::ReadPixels(const RectI& rect) {
@@ -110,7 +128,7 @@ std::string RecordingDevice::WriteStream() const {
     std::string out;
     auto r = [](float v) { return static_cast<long>(std::lround(v)); };
     for (const Call& c : _calls) {
-        const char* texture = c.texture.empty() ? "-" : c.texture.c_str();
+        const char* texture = !c.part.empty() ? c.part.c_str() : c.texture.empty() ? "-" : c.texture.c_str();
         switch (c.kind) {
             case Kind::Clear:
                 AppendF(out, "clear %02x%02x%02x%02x\n", c.color.R8(), c.color.G8(), c.color.B8(),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/RenderDevice.h"
@@ -19,7 +20,8 @@ public:
         Rect dst;             // quads: destination; geometry: bounds of the vertices
         RectI rect;           // quads: source; clips: the clip rectangle
         Color color;
-        int count = 0;  // geometry: index count
+        int count = 0;     // geometry: index count
+        std::string part;  // quads: the name of what was put where the source lies, if one was
     };
 
     RecordingDevice(int width, int height) : _width(width), _height(height) {}
@@ -32,6 +34,8 @@ public:
     void UpdateTextureRows(Texture&, const PixelBuffer&, int, int rowCount) override {
         _uploadedRows += rowCount;
     }
+    void UpdateTextureRect(Texture& texture, const RectI& rect, const PixelBuffer& pixels,
+                           const std::string& debugName) override;
     // Rows sent through UpdateTextureRows since the start.
     int UploadedRows() const { return _uploadedRows; }
     TexturePtr CreateRenderTarget(int width, int height, const std::string& debugName) override;
@@ -50,12 +54,16 @@ public:
     void Reset() { _calls.clear(); }
     // Turns recording off so benchmarks measure only submission.
     void SetRecording(bool on) { _recording = on; }
-    // One line per call, numbers rounded to whole pixels so baselines are stable.
+    // One line per call, numbers rounded to whole pixels so baselines are stable; a quad from a part of
+    // a shared texture is named by its part.
     std::string WriteStream() const;
     int LiveTextures() const { return _liveTextures; }
 
 protected:
-    void ReleaseTexture(uint32_t) override { --_liveTextures; }
+    void ReleaseTexture(uint32_t id) override {
+        --_liveTextures;
+        _parts.erase(id);
+    }
 
 private:
     int _width;
@@ -65,6 +73,11 @@ private:
     int _uploadedRows = 0;
     bool _recording = true;
     std::vector<Call> _calls;
+    struct Part {
+        RectI rect;
+        std::string name;
+    };
+    std::unordered_map<uint32_t, std::vector<Part>> _parts;  // by texture id
 };
 
 }  // namespace engine

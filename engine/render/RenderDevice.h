@@ -76,6 +76,10 @@ public:
     // Replaces rows [firstRow, firstRow + rowCount) with those of `pixels` (the texture's size).
     virtual void UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow,
                                    int rowCount) = 0;
+    // Replaces the pixels of `rect` within the texture with `pixels` (the rectangle's size); debugName
+    // names what now lies there, for recorded draw streams.
+    virtual void UpdateTextureRect(Texture& texture, const RectI& rect, const PixelBuffer& pixels,
+                                   const std::string& debugName) = 0;
     // A texture that can be drawn into with SetRenderTarget.
     virtual TexturePtr CreateRenderTarget(int width, int height, const std::string& debugName) = 0;
     // nullptr returns drawing to the default output.
@@ -96,6 +100,9 @@ public:
     // Reads back the current output (or a part of it). Empty on failure.
     virtual PixelBuffer ReadPixels(const RectI& rect) = 0;
     virtual void Present() = 0;
+
+    // The device that owns the textures: a pass-through device answers its inner one.
+    virtual const RenderDevice& Backing() const { return *this; }
 
 protected:
     friend class Texture;

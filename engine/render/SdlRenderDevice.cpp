@@ -99,6 +99,16 @@ void SdlRenderDevice::UpdateTextureRows(Texture& texture, const PixelBuffer& pix
     SDL_UpdateTexture(tex, &band, pixels.At(0, firstRow), pixels.width * 4);
 }
 
+void SdlRenderDevice::UpdateTextureRect(Texture& texture, const RectI& rect, const PixelBuffer& pixels,
+                                        const std::string&) {
+    SDL_Texture* tex = Find(&texture);
+    if (!tex || pixels.width != rect.w || pixels.height != rect.h || rect.w <= 0 || rect.h <= 0 ||
+        rect.x < 0 || rect.y < 0 || rect.x > texture.Width() - rect.w || rect.y > texture.Height() - rect.h)
+        return;
+    SDL_Rect area{rect.x, rect.y, rect.w, rect.h};
+    SDL_UpdateTexture(tex, &area, pixels.rgba.data(), pixels.width * 4);
+}
+
 void SdlRenderDevice::UpdateTexture(Texture& texture, const PixelBuffer& pixels) {
     SDL_Texture* tex = Find(&texture);
     if (!tex || pixels.width != texture.Width() || pixels.height != texture.Height())

@@ -25,6 +25,8 @@ public:
     void UpdateTexture(Texture& texture, const PixelBuffer& pixels) override;
     TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName) override;
     void UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow, int rowCount) override;
+    void UpdateTextureRect(Texture& texture, const RectI& rect, const PixelBuffer& pixels,
+                           const std::string& debugName) override;
     TexturePtr CreateRenderTarget(int width, int height, const std::string& debugName) override;
     void SetRenderTarget(Texture* target) override;
     void Clear(const Color& color) override;

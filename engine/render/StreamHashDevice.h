@@ -26,6 +26,10 @@ public:
     void UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow, int rowCount) override {
         _inner.UpdateTextureRows(texture, pixels, firstRow, rowCount);
     }
+    void UpdateTextureRect(Texture& texture, const RectI& rect, const PixelBuffer& pixels,
+                           const std::string& debugName) override {
+        _inner.UpdateTextureRect(texture, rect, pixels, debugName);
+    }
     TexturePtr CreateRenderTarget(int width, int height, const std::string& debugName) override;
     void SetRenderTarget(Texture* target) override;
     void Clear(const Color& color) override;
@@ -36,6 +40,7 @@ public:
     void PopClip() override;
     PixelBuffer ReadPixels(const RectI& rect) override { return _inner.ReadPixels(rect); }
     void Present() override { _inner.Present(); }
+    const RenderDevice& Backing() const override { return _inner.Backing(); }
 
 protected:
     // Textures belong to the inner device, which releases them itself.

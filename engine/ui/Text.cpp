@@ -259,10 +259,10 @@ void Text::Rebuild(RenderDevice& device, float pixelsPerUnit) {
         key.shadowDx = shadow ? static_cast<int>(std::lround(_shadowOffset.x * pixelsPerUnit)) : 0;
         key.shadowDy = shadow ? static_cast<int>(std::lround(-_shadowOffset.y * pixelsPerUnit)) : 0;
     }
-    key.device = &device;
+    key.device = &device.Backing();
     if (_built && key == _key)
         return;
-    bool sameDevice = _built && _key.device == &device;
+    bool sameDevice = _built && _key.device == key.device;
     _key = key;
     _built = true;
 
@@ -272,6 +272,7 @@ void Text::Rebuild(RenderDevice& device, float pixelsPerUnit) {
     ++_renderCount;
     PixelBuffer pixels = RenderText(_text, _layout, StyleFor(chosen, pixelsPerUnit, 0));
     if (pixels.Empty()) {
+        _slot = {};
         _texture.reset();
         return;
     }
@@ -301,6 +302,16 @@ void Text::Rebuild(RenderDevice& device, float pixelsPerUnit) {
         pixels =
             Compose(pixels.width + std::abs(key.shadowDx), pixels.height + std::abs(key.shadowDy), layers);
     }
+    _region = RectI{0, 0, pixels.width, pixels.height};
+    // The new cell is taken before the old one is given back, so a label that changes every frame does
+    // not empty (and release) a page it is alone on.
+    if (LabelSlot slot = LabelPages::Place(device, pixels, DebugName(_text))) {
+        _slot = std::move(slot);
+        _texture.reset();
+        _region = _slot.Region();
+        return;
+    }
+    _slot = {};
     if (_texture && sameDevice && _texture->Width() == pixels.width && _texture->Height() == pixels.height) {
         device.UpdateTexture(*_texture, pixels);
     } else {
@@ -328,7 +339,8 @@ void Text::Draw(DrawContext& context) {
         return;
     _lastPixelsPerUnit = ppu;
     Rebuild(context.Device(), ppu);
-    if (!_texture)
+    Texture* texture = _slot ? _slot.GetTexture() : _texture.get();
+    if (!texture)
         return;
 
     engine::Rect rect = LocalRect();
@@ -350,13 +362,13 @@ void Text::Draw(DrawContext& context) {
     }
     engine::Rect dst{x - pad / ppu, y - pad / ppu, blockW + 2 * pad / ppu, blockH + 2 * pad / ppu};
     if (!_composed) {
-        context.DrawTexture(*_texture, dst, color);
+        context.DrawTextureRegion(*texture, _region, dst, color);
         return;
     }
-    // The composed texture holds its colours; the node's alpha still fades it as a whole.
-    const float w = _texture->Width() / ppu, h = _texture->Height() / ppu;
+    // The composed raster holds its colours; the node's alpha still fades it as a whole.
+    const float w = _region.w / ppu, h = _region.h / ppu;
     const float left = dst.x - _blockX / ppu, top = dst.y + dst.h + _blockY / ppu;
-    context.DrawTexture(*_texture, {left, top - h, w, h}, Color{1, 1, 1, color.a});
+    context.DrawTextureRegion(*texture, _region, {left, top - h, w, h}, Color{1, 1, 1, color.a});
 }
 
 float Text::PreferredWidth() {

@@ -7,13 +7,18 @@
 // the node colour at draw time, so colour and alpha changes cost nothing.
 //
 // Optional drop shadow and outline give the chunky look casual games use on
-// buttons and titles. They are composed with the fill into the one texture,
+// buttons and titles. They are composed with the fill into the one raster,
 // in their colours, so such a label is still one draw; its colours (not its
 // alpha) then join what rebuilds the raster.
+//
+// The raster lives on the device's shared label pages (LabelPages.h), so the
+// labels of a screen are drawn from one texture; one too large for a page
+// keeps a texture of its own.
 #pragma once
 
 #include <string>
 
+#include "engine/render/LabelPages.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Alignment.h"
@@ -90,7 +95,9 @@ public:
     // What the last draw used, for tests and tools.
     int RenderedFontSize() const { return _renderedSize; }
     int LineCount() const { return static_cast<int>(_layout.lines.size()); }
-    const Texture* CachedTexture() const { return _texture.get(); }
+    // The texture the raster lies on (a label page, or its own) and where on it.
+    const Texture* CachedTexture() const { return _slot ? _slot.GetTexture() : _texture.get(); }
+    const RectI& CachedRegion() const { return _region; }
     // How often the raster was rebuilt.
     int RenderCount() const { return _renderCount; }
 
@@ -154,7 +161,9 @@ private:
     Key _key;
     bool _built = false;
     TextLayout _layout;
-    TexturePtr _texture;
+    LabelSlot _slot;
+    TexturePtr _texture;           // a raster too large for a label page
+    RectI _region{};               // of the raster on the texture
     int _outlinePx = 0;            // padding the outline adds around the block, device pixels
     bool _composed = false;        // shadow and outline are in the texture, in their colours
     int _blockW = 0, _blockH = 0;  // the text with its outline padding, device pixels

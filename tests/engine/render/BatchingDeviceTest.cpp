@@ -182,6 +182,31 @@ TEST(BatchingDevice, NothingWaitsPastAReadBackATargetChangeOrThePresent) {
     EXPECT_EQ(recorder.Calls()[4].kind, Kind::Quad);
 }
 
+// A picture put on a shared texture mid-frame waits for no draw unless one reads where it goes.
+TEST(BatchingDevice, AnUploadWaitsOnlyForTheDrawsThatReadWhereItGoes) {
+    RecordingDevice recorder(400, 400);
+    TexturePtr page = recorder.CreateTexture(Checker(32), "page");
+    recorder.Reset();
+    BatchingDevice batching(recorder);
+    const PixelBuffer patch = Checker(8);
+    batching.DrawQuad(page.get(), RectI{0, 0, 8, 8}, Rect{10, 10, 8, 8}, Color::White());
+    batching.UpdateTextureRect(*page, RectI{16, 0, 8, 8}, patch, "elsewhere");
+    EXPECT_TRUE(recorder.Calls().empty()) << "nothing pending reads those texels";
+    batching.DrawQuad(page.get(), RectI{16, 0, 8, 8}, Rect{40, 10, 8, 8}, Color::White());
+    batching.UpdateTextureRect(*page, RectI{9, 0, 6, 8}, patch, "beside");
+    EXPECT_TRUE(recorder.Calls().empty()) << "a texel clear of the drawn ones on both sides";
+    batching.UpdateTextureRect(*page, RectI{0, 8, 8, 8}, patch, "just below");
+    ASSERT_EQ(recorder.Calls().size(), 1u) << "filtering reads a texel past the edge: the draws go first";
+    EXPECT_EQ(recorder.Calls()[0].count, 12);
+    const Vertex triangle[3] = {{{30, 30}, Color::White(), {0.5f, 0.5f}},
+                                {{60, 30}, Color::White(), {1, 0.5f}},
+                                {{30, 60}, Color::White(), {0.5f, 1}}};
+    const int indices[3] = {0, 1, 2};
+    batching.DrawGeometry(page.get(), triangle, 3, indices, 3);
+    batching.UpdateTextureRect(*page, RectI{20, 20, 4, 4}, patch, "under the triangle");
+    EXPECT_EQ(recorder.Calls().size(), 2u);
+}
+
 // The software renderer the headless game uses: the merged calls draw what the
 // separate ones draw, with tints, half-transparent texels, clips and overlaps.
 TEST(BatchingDevice, DrawsTheSamePixelsAsTheSeparateCalls) {

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 
+#include "engine/render/BatchingDevice.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/LabelPages.h"
 #include "engine/render/RecordingDevice.h"
 #include "engine/resources/Prefab.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/ScopedRunContext.h"
 #include "engine/ui/Widgets.h"
 #include "engine/ui/image/SoftwareCanvas.h"
@@ -62,7 +66,7 @@ TEST_P(TextWrapTest, BreaksIntoTheExpectedLines) {
     // Wrapped lines stay inside the rectangle.
     if (c.wrap) {
         ASSERT_TRUE(text->CachedTexture());
-        EXPECT_LE(text->CachedTexture()->Width(), width);
+        EXPECT_LE(text->CachedRegion().w, width);
     }
 }
 
@@ -152,8 +156,8 @@ TEST_F(TextTest, BestFitShrinksLongTextToFitAndKeepsShortTextAtMax) {
     EXPECT_GE(size, 10);
     EXPECT_LT(size, 80);
     ASSERT_TRUE(text->CachedTexture());
-    EXPECT_LE(text->CachedTexture()->Height(), 100);
-    EXPECT_LE(text->CachedTexture()->Width(), 300);
+    EXPECT_LE(text->CachedRegion().h, 100);
+    EXPECT_LE(text->CachedRegion().w, 300);
     // One size up would not have fitted: the fit is the largest, not just any.
     engine::TextStyle bigger;
     bigger.pixelSize = size + 1;
@@ -170,14 +174,14 @@ TEST_F(TextTest, BestFitShrinksLongTextToFitAndKeepsShortTextAtMax) {
     text->SetBestFitRange(10, 80);
     canvas.Render();
     EXPECT_LT(text->RenderedFontSize(), 80);
-    EXPECT_LE(text->CachedTexture()->Height(), 100);
+    EXPECT_LE(text->CachedRegion().h, 100);
 
     // Without wrapping the width decides.
     text->SetWrap(false);
     text->SetText("A long single line");
     canvas.Render();
     EXPECT_LT(text->RenderedFontSize(), 80);
-    EXPECT_LE(text->CachedTexture()->Width(), 300);
+    EXPECT_LE(text->CachedRegion().w, 300);
     EXPECT_EQ(text->LineCount(), 1);
 }
 
@@ -290,8 +294,8 @@ TEST_F(TextTest, RendersAtTheDevicePixelScale) {
         Text* text = AddText(canvas, "Sharp text", {300, 100});
         canvas.Render();
         ASSERT_TRUE(text->CachedTexture());
-        widths[i] = text->CachedTexture()->Width();
-        heights[i] = text->CachedTexture()->Height();
+        widths[i] = text->CachedRegion().w;
+        heights[i] = text->CachedRegion().h;
         // The same text takes the same share of the screen.
         InkBox box = FindInk(canvas.Render());
         EXPECT_NEAR((box.maxX - box.minX) / scales[i], widths[0] * 0.95, widths[0] * 0.1);
@@ -605,4 +609,58 @@ TEST_F(TextTest, ShadowOutlineAndFillAreOneTextureDrawnOnce) {
     for (const auto& call : recorder.Calls())
         quads += call.kind == engine::RecordingDevice::Kind::Quad;
     EXPECT_EQ(quads, 1);
+}
+
+// The labels of a screen lie on one label page and reach the device as one draw, a counter that changes
+// every frame included; a label too large for a page draws from its own texture, and the page goes with
+// the last label.
+TEST(TextPages, TheLabelsOfAScreenAreOneDrawFromOnePage) {
+    engine::RecordingDevice recorder(1080, 1920);
+    {
+        engine::Resources resources(DOLL_ASSET_DIR, &recorder);
+        engine::ScopedRunContext run;
+        run.Use(&resources);
+        engine::Scene scene;
+        scene.SetCanvasSize({1080, 1920});
+        auto add = [&](const std::string& s, engine::Vec2 pos, engine::Vec2 size) {
+            Text* text = scene.Root()->Add<Text>();
+            text->SetText(s);
+            text->Rect().anchoredPosition = pos;
+            text->Rect().sizeDelta = size;
+            return text;
+        };
+        add("Dress Up", {-300, 800}, {400, 90})->SetOutline(Color(0.8f, 0.2f, 0.5f, 1), 4);
+        add("Mix", {400, 300}, {200, 60})->SetShadow(Color(0, 0, 0, 0.5f), {3, -3});
+        Text* fitted = add("A title that has to shrink to fit", {0, 0}, {300, 80});
+        fitted->SetBestFit(true);
+        fitted->SetBestFitRange(10, 60);
+        Text* counter = add("0", {300, 800}, {200, 80});
+        std::vector<std::string> streams;
+        for (int frame = 0; frame < 120; ++frame) {
+            counter->SetText(std::to_string(frame * 37));
+            recorder.Reset();
+            {
+                engine::BatchingDevice batching(recorder);
+                engine::DrawContext context(batching, {1080, 1920}, 1.0f);
+                scene.Draw(context);
+            }
+            ASSERT_EQ(engine::LabelPages::PageCount(recorder), 1) << frame;
+            if (frame == 0)
+                continue;  // the page was made while the labels drew
+            ASSERT_EQ(recorder.Calls().size(), 1u) << frame << "\n" << recorder.WriteStream();
+            EXPECT_EQ(recorder.Calls()[0].texture, "labels:0");
+            EXPECT_EQ(recorder.Calls()[0].count, 4 * 6);
+            ASSERT_EQ(recorder.LiveTextures(), 1) << frame;
+        }
+        Text* poster = add("Big", {0, -500}, {1000, 600});
+        poster->SetFontSize(400);
+        recorder.Reset();
+        {
+            engine::DrawContext context(recorder, {1080, 1920}, 1.0f);
+            scene.Draw(context);
+        }
+        EXPECT_EQ(recorder.LiveTextures(), 2) << "the poster has its own texture";
+        EXPECT_EQ(recorder.Calls().back().texture, "text:Big");
+    }
+    EXPECT_EQ(recorder.LiveTextures(), 0);
 }
