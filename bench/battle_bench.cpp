@@ -46,6 +46,10 @@ int CountNodes(const engine::Node* node) {
 
 struct BattleGame : BenchGame {
     BattleGame() : BenchGame(Seeded()) { booted = booted && MainView::Instance() != nullptr; }
+    // The game goes before the recorder its labels keep their rasters on.
+    ~BattleGame() { driver.reset(); }
+    BattleGame(const BattleGame&) = delete;
+    BattleGame& operator=(const BattleGame&) = delete;
     static engine::GameDriver::Options Seeded() {
         engine::GameDriver::Options options;
         options.seed = 7;

@@ -7,7 +7,9 @@
 //    frame (target at most 30), the calls the scene submitted before
 //    batching and the textures the frame drew from;
 //  - BM_PlayScreenTabChange: a tab click that rebuilds the list for another
-//    type, with the frame that shows it; target under 2 ms.
+//    type, with the frame that shows it; target under 2 ms;
+//  - BM_HomeFrame, BM_DailyRewardPopupFrame: the device calls of a still
+//    frame of home and of a popup over it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,38 +38,27 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-// The game on the dress-up screen; the recording device outlives the game
-// because labels cache their raster per device.
-struct PlayGame : BenchGame {
+// The game booted to home, its frames drawn on the recording device; the recorder outlives the game
+// because labels keep their rasters on its label pages.
+struct RecordedGame : BenchGame {
     engine::RecordingDevice recorder{1080, 1920};
-    GamePlay* play = nullptr;
 
-    PlayGame() : BenchGame(FullSize()) {
+    RecordedGame() : BenchGame(FullSize()) {
         if (!booted)
             return;
-        if (!driver->Tap("Main/Home/BtnDressUp")) {
-            error = driver->Error();
-            return;
-        }
-        driver->Step(3.0);  // the transition, the banner settled
-        play = driver->FindAs<GamePlay>("Main/GamePlay");
-        if (!play || !play->IsActiveInHierarchy())
-            error = "the dress-up screen did not open";
-    }
-
-    // The open type with the most previews among the tabs.
-    CatalogueBtn* LargestTab() const {
-        CatalogueBtn* best = nullptr;
-        size_t most = 0;
-        for (CatalogueBtn* tab : play->Catalogues()) {
-            const size_t n = DataCenter::Instance()->GetPreview(tab->GetCatalougeItemType()).size();
-            if (tab->ActiveSelf() && n > most) {
-                most = n;
-                best = tab;
+        // A popup that opened by itself on home is closed first.
+        for (const char* popup : {"Main/Popups/PopupDailyReward", "Main/Popups/PopupRating"}) {
+            if (driver->Visible(popup)) {
+                driver->Tap(std::string(popup) + "/BtnClose");
+                driver->Step(0.5);
             }
         }
-        return best;
     }
+
+    // The game goes first, its labels giving their cells back to the recorder's pages.
+    ~RecordedGame() { driver.reset(); }
+    RecordedGame(const RecordedGame&) = delete;
+    RecordedGame& operator=(const RecordedGame&) = delete;
 
     // One frame as App::RunFrame steps it, drawn on the recorder through the batching.
     int Frame(int* submitted = nullptr, int* textures = nullptr) {
@@ -98,6 +89,83 @@ struct PlayGame : BenchGame {
         return calls;
     }
 };
+
+// The game on the dress-up screen.
+struct PlayGame : RecordedGame {
+    GamePlay* play = nullptr;
+
+    PlayGame() {
+        if (!booted)
+            return;
+        if (!driver->Tap("Main/Home/BtnDressUp")) {
+            error = driver->Error();
+            return;
+        }
+        driver->Step(3.0);  // the transition, the banner settled
+        play = driver->FindAs<GamePlay>("Main/GamePlay");
+        if (!play || !play->IsActiveInHierarchy())
+            error = "the dress-up screen did not open";
+    }
+
+    // The open type with the most previews among the tabs.
+    CatalogueBtn* LargestTab() const {
+        CatalogueBtn* best = nullptr;
+        size_t most = 0;
+        for (CatalogueBtn* tab : play->Catalogues()) {
+            const size_t n = DataCenter::Instance()->GetPreview(tab->GetCatalougeItemType()).size();
+            if (tab->ActiveSelf() && n > most) {
+                most = n;
+                best = tab;
+            }
+        }
+        return best;
+    }
+};
+
+// Frames of a still screen: the device calls, the draws submitted and the textures drawn from.
+void StillFrames(benchmark::State& state, RecordedGame& game) {
+    for (int i = 0; i < 60; ++i)
+        game.Frame();  // every label rasterised, every page decoded, the opening tweens done
+    int calls = 0, submitted = 0, textures = 0, worstCalls = 0;
+    for (auto _ : state) {
+        calls = game.Frame(&submitted, &textures);
+        worstCalls = std::max(worstCalls, calls);
+    }
+    state.counters["device_calls"] = calls;
+    state.counters["device_calls_max"] = worstCalls;
+    state.counters["submitted"] = submitted;
+    state.counters["textures"] = textures;
+}
+
+void BM_HomeFrame(benchmark::State& state) {
+    RecordedGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    StillFrames(state, game);
+}
+BENCHMARK(BM_HomeFrame)->Unit(benchmark::kMicrosecond);
+
+// The daily reward popup over home: seven day cards, their labels and buttons.
+void BM_DailyRewardPopupFrame(benchmark::State& state) {
+    RecordedGame game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    if (!game.driver->Tap("Main/Home/BtnDailyReward")) {
+        state.SkipWithError(game.driver->Error().c_str());
+        return;
+    }
+    game.driver->Step(1.0);
+    if (!game.driver->Visible("Main/Popups/PopupDailyReward")) {
+        state.SkipWithError("the daily reward popup did not open");
+        return;
+    }
+    StillFrames(state, game);
+}
+BENCHMARK(BM_DailyRewardPopupFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayScreenScrollFrame(benchmark::State& state) {
     PlayGame game;
