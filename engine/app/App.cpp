@@ -300,6 +300,15 @@ void App::HandleEvent(const SDL_Event& e) {
         case SDL_APP_TERMINATING:
             NotifyQuit();
             break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                const std::string path = e.drop.file;
+                SDL_free(e.drop.file);
+                auto listeners = _dropFileListeners;  // a listener may add others
+                for (auto& l : listeners)
+                    l(path);
+            }
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int w = e.window.data1, h = e.window.data2;
@@ -552,6 +561,9 @@ void App::AddPauseListener(std::function<void(bool)> listener) {
 }
 void App::AddQuitListener(std::function<void()> listener) {
     _quitListeners.push_back(std::move(listener));
+}
+void App::AddDropFileListener(std::function<void(const std::string&)> listener) {
+    _dropFileListeners.push_back(std::move(listener));
 }
 void App::AddFrameListener(std::function<void(float)> listener) {
     _frameListeners.push_back(std::move(listener));

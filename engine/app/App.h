@@ -96,6 +96,8 @@ public:
     void AddPauseListener(std::function<void(bool paused)> listener);
     // Called once before the app quits (flush stores here).
     void AddQuitListener(std::function<void()> listener);
+    // Called with the path of a file dropped on the window (a drop-file event).
+    void AddDropFileListener(std::function<void(const std::string& path)> listener);
     // Called every frame after the scene update (script runners, drivers).
     void AddFrameListener(std::function<void(float dt)> listener);
     // Called every frame once the frame is drawn (screenshots of what the player sees).
@@ -142,6 +144,7 @@ private:
     std::vector<std::function<void(bool)>> _pauseListeners;
     std::vector<std::function<void()>> _quitListeners;
     std::vector<std::function<void(float)>> _frameListeners;
+    std::vector<std::function<void(const std::string&)>> _dropFileListeners;
     std::vector<std::function<void()>> _postDrawListeners;
 };
 

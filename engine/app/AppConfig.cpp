@@ -80,6 +80,7 @@ const char* AppConfig::Usage() {
            "  --script FILE         run a JSON step script, exit 1 when a step fails\n"
            "  --screenshots DIR     where script screenshots are written\n"
            "  --album DIR           save photos into DIR instead of the photo album\n"
+           "  --import-photo FILE   read the look a photo carries, as dropping it on the window does\n"
            "  --remote-config SRC   remote configuration URL or file path\n"
            "  --ads MODE            house ads: house (the settings), fill (every load fills at once),\n"
            "                        nofill (every load fails)\n"
@@ -164,6 +165,9 @@ std::optional<AppConfig> AppConfig::FromArgs(const std::vector<std::string>& arg
         } else if (a == "--album") {
             if (!value(&c.albumDir) || c.albumDir.empty())
                 return fail("--album needs a folder");
+        } else if (a == "--import-photo") {
+            if (!value(&c.importPhoto) || c.importPhoto.empty())
+                return fail("--import-photo needs a file");
         } else if (a == "--remote-config") {
             if (!value(&c.remoteConfig))
                 return fail("--remote-config needs a URL or path");

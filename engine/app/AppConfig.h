@@ -23,6 +23,7 @@ struct AppConfig {
     std::string script;    // JSON step script (headless reviews and tools)
     std::string screenshotsDir;
     std::string albumDir;        // empty: the platform's photo album
+    std::string importPhoto;     // a photo whose look the game reads once it is ready (as if dropped)
     std::string drawHashesFile;  // one hash of the draw stream per frame, written when the run ends
     std::string remoteConfig;    // URL or file path overriding the setting
     std::string ads = "house";   // how house ads fill: "house", "fill" or "nofill"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -87,7 +88,8 @@ std::vector<uint8_t> EncodePng(const PixelBuffer& pixels) {
     return out;
 }
 
-std::vector<uint8_t> EncodePngRgb(const PixelBuffer& pixels, int compressionLevel) {
+std::vector<uint8_t> EncodePngRgb(const PixelBuffer& pixels, int compressionLevel,
+                                  const std::vector<PngNote>& notes) {
     std::vector<uint8_t> out;
     if (pixels.Empty() || pixels.rgba.size() < static_cast<size_t>(pixels.width) * pixels.height * 4)
         return out;
@@ -112,6 +114,24 @@ std::vector<uint8_t> EncodePngRgb(const PixelBuffer& pixels, int compressionLeve
     ihdr.bit_depth = 8;
     ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
     int err = spng_set_ihdr(ctx, &ihdr);
+    std::vector<std::string> texts;  // spng keeps pointers into these until the encode
+    std::vector<spng_text> chunks;
+    texts.reserve(notes.size());
+    for (const PngNote& note : notes) {
+        if (note.keyword.empty() || note.keyword.size() > 79) {
+            LOG_ERROR("Png", "note '%s' left out: a keyword has 1 to 79 bytes", note.keyword.c_str());
+            continue;
+        }
+        texts.push_back(note.text);
+        spng_text chunk{};
+        std::memcpy(chunk.keyword, note.keyword.data(), note.keyword.size());
+        chunk.type = SPNG_TEXT;
+        chunk.length = texts.back().size();
+        chunk.text = texts.back().data();
+        chunks.push_back(chunk);
+    }
+    if (!err && !chunks.empty())
+        err = spng_set_text(ctx, chunks.data(), static_cast<uint32_t>(chunks.size()));
     if (!err)
         err = spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
     if (!err) {

@@ -21,9 +21,16 @@ std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std
 constexpr size_t kPngHeadBytes = 24;
 bool ReadPngSize(const uint8_t* data, size_t size, int* width, int* height);
 std::vector<uint8_t> EncodePng(const PixelBuffer& pixels);
+// A tEXt note: keyword 1..79 Latin-1 bytes, text Latin-1 (see PngText.h to read one back).
+struct PngNote {
+    std::string keyword;
+    std::string text;
+};
 // Encodes as 24-bit truecolour, dropping alpha, at zlib level `compressionLevel` (0..9) with the
-// cheap Sub filter: fast enough to write a full-screen photo while the game runs. Empty on failure.
-std::vector<uint8_t> EncodePngRgb(const PixelBuffer& pixels, int compressionLevel = 1);
+// cheap Sub filter: fast enough to write a full-screen photo while the game runs. Notes go in tEXt
+// chunks before the image data. Empty on failure.
+std::vector<uint8_t> EncodePngRgb(const PixelBuffer& pixels, int compressionLevel = 1,
+                                  const std::vector<PngNote>& notes = {});
 // Encodes and writes atomically (temp file + rename). False on failure (logged).
 bool WritePng(const std::string& path, const PixelBuffer& pixels);
 

@@ -15,6 +15,7 @@
 #include "game/gallery/CaptureFrame.h"
 #include "game/gallery/FilterPanel.h"
 #include "game/gallery/GalleryUi.h"
+#include "game/gallery/LookImport.h"
 #include "game/gallery/PhotoSaver.h"
 #include "game/shell/Localization.h"
 #include "game/shell/MainView.h"
@@ -144,15 +145,24 @@ void CaptureController::RenderPhoto() {
     engine::Platform* platform = engine::RunContext::Current().platform;
     const std::string album = platform ? platform->ProductName() : "";
     LOG_INFO(kTag, "photo %s: %dx%d handed to the writer", imageName.c_str(), pixels.width, pixels.height);
+    // The photo carries its look, so whoever gets it can wear it (LookImport reads it back).
+    std::vector<engine::PngNote> notes;
+    if (_captureFrame && _captureFrame->DollCapture()) {
+        notes.push_back(
+            {LookImport::PHOTO_NOTE_KEY, LookImport::ShareCode(UserData::ConvertListToStringSkinData(
+                                             _captureFrame->DollCapture()->GetDollData()))});
+    }
     std::weak_ptr<void> life = LifeToken();
-    _saver->Save(std::move(pixels), imageName, album, platform,
-                 [this, life](const PhotoSaver::Result& result) {
-                     if (!life.lock())
-                         return;
-                     if (result.savedPath)
-                         AdvanceDailyTask(TaskId::SAVE_PHOTO);
-                     Announce(result.savedPath ? TOAST_SAVED : TOAST_FAILED);
-                 });
+    _saver->Save(
+        std::move(pixels), imageName, album, platform,
+        [this, life](const PhotoSaver::Result& result) {
+            if (!life.lock())
+                return;
+            if (result.savedPath)
+                AdvanceDailyTask(TaskId::SAVE_PHOTO);
+            Announce(result.savedPath ? TOAST_SAVED : TOAST_FAILED);
+        },
+        std::move(notes));
     if (_status) {
         _status->SetText(Localization::Str(SAVING_TEXT));
         _status->SetActive(true);

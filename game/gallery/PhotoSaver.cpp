@@ -23,11 +23,11 @@ PhotoSaver::~PhotoSaver() {
 }
 
 void PhotoSaver::Save(engine::PixelBuffer pixels, std::string fileName, std::string albumName,
-                      engine::Platform* platform, Done done) {
+                      engine::Platform* platform, Done done, std::vector<engine::PngNote> notes) {
     {
         std::lock_guard lock(_mutex);
-        _queue.push_back(
-            {std::move(pixels), std::move(fileName), std::move(albumName), platform, std::move(done)});
+        _queue.push_back({std::move(pixels), std::move(fileName), std::move(albumName), platform,
+                          std::move(done), std::move(notes)});
         ++_pending;
     }
     _wake.notify_one();
@@ -57,7 +57,7 @@ void PhotoSaver::WorkerLoop() {
             _beforeEach(job.fileName);
         Result result;
         result.fileName = job.fileName;
-        std::vector<uint8_t> png = engine::EncodePngRgb(job.pixels, COMPRESSION_LEVEL);
+        std::vector<uint8_t> png = engine::EncodePngRgb(job.pixels, COMPRESSION_LEVEL, job.notes);
         job.pixels = {};  // a full-screen photo is several megabytes: let it go before the write
         result.pngBytes = png.size();
         if (png.empty()) {

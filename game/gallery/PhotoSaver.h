@@ -14,7 +14,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/render/Png.h"
 #include "engine/render/RenderDevice.h"
 
 namespace engine {
@@ -40,10 +42,10 @@ public:
     PhotoSaver(const PhotoSaver&) = delete;
     PhotoSaver& operator=(const PhotoSaver&) = delete;
 
-    // Queues a photo for `platform`'s album. `done` runs later on the main thread unless this saver
-    // is gone by then. A missing platform fails the photo.
+    // Queues a photo for `platform`'s album, carrying `notes` as text chunks. `done` runs later on the
+    // main thread unless this saver is gone by then. A missing platform fails the photo.
     void Save(engine::PixelBuffer pixels, std::string fileName, std::string albumName,
-              engine::Platform* platform, Done done);
+              engine::Platform* platform, Done done, std::vector<engine::PngNote> notes = {});
     // Photos queued or being written.
     int Pending() const;
     // Waits until every queued photo is written (tests; going to the background).
@@ -56,6 +58,7 @@ private:
         std::string albumName;
         engine::Platform* platform = nullptr;
         Done done;
+        std::vector<engine::PngNote> notes;
     };
 
     void WorkerLoop();

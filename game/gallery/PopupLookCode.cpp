@@ -119,8 +119,8 @@ void PopupLookCode::ShowRefusal(const char* messageKey) {
 }
 
 void PopupLookCode::ShowResult(const LookImportResult& result) {
-    if (result.refusal) {
-        ShowRefusal(LookCode::MessageKey(*result.refusal));
+    if (result.Refused()) {
+        ShowRefusal(result.RefusalKey());
         return;
     }
     _importedIndex = result.galleryIndex;

@@ -41,6 +41,7 @@
 #include "game/gallery/GalleryList.h"
 #include "game/gallery/GallerySceneController.h"
 #include "game/gallery/ItemGalleryController.h"
+#include "game/gallery/LookPhotoImporter.h"
 #include "game/gallery/PopupGalleryInfoController.h"
 #include "game/gallery/PopupLookCode.h"
 #include "game/progression/GiftController.h"
@@ -104,6 +105,8 @@ bool GameBoot::BuildMainScene(engine::App& app) {
         LOG_ERROR(kTag, "the main scene has no node '%s' of its type: the build is broken", missing.c_str());
         return false;
     }
+    // Photos dropped on the window (or named on the command line) bring their looks in.
+    root->Add<LookPhotoImporter>()->Listen(app);
     app.GetScene().Root()->AddChild(std::move(root));
     return true;
 }
