@@ -121,8 +121,9 @@ std::string RunExpectCosplay(engine::App& /*app*/, const nlohmann::json& s) {
     if (!entry)
         return "the cosplay file holds " + std::to_string(data->GetDataCount()) + " entries";
     if (entry->isComplete != s["complete"].get<bool>() || entry->prevProgress != s["progress"].get<int>())
-        return "cosplay " + std::to_string(index) + " is stored " + (entry->isComplete ? "complete" : "not complete") +
-               " with best " + std::to_string(entry->prevProgress);
+        return "cosplay " + std::to_string(index) + " is stored " +
+               (entry->isComplete ? "complete" : "not complete") + " with best " +
+               std::to_string(entry->prevProgress);
     return "";
 }
 
