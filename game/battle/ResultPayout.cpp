@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/fx/ParticleEmitter.h"
 #include "engine/scene/Node.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
@@ -151,4 +152,23 @@ void ResultPayout::GoHome(FromToHome from) {
         manager->TransitionEffect()->MoveIn(goHome, TRANSITION_SECONDS);
     else
         goHome();
+}
+
+void ResultPayout::ShowOutcome(bool isWin, engine::Node* winBar, engine::Node* loseBar,
+                               engine::ParticleEmitter* confetti) {
+    const GameManager* manager = GameManager::Exists() ? GameManager::Instance() : nullptr;
+    const bool tablet = manager && manager->IsDeviceTablet();
+    if (winBar)
+        winBar->SetActive(!tablet && isWin);
+    if (loseBar)
+        loseBar->SetActive(!tablet && !isWin);
+    if (isWin) {
+        PlayBattleSound(Configs::SOUND_INDEX::WIN);
+        if (confetti) {
+            confetti->Clear();
+            confetti->Play();
+        }
+    } else {
+        PlayBattleSound(Configs::SOUND_INDEX::LOSE);
+    }
 }

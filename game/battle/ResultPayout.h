@@ -16,6 +16,7 @@
 namespace engine {
 class Button;
 class Node;
+class ParticleEmitter;
 class Text;
 }  // namespace engine
 
@@ -58,6 +59,10 @@ public:
     static void LeaveForHome(engine::Node* owner, bool throughGate, FromToHome from);
     // The last step of that way: the transition, home and the rating prompt.
     static void GoHome(FromToHome from);
+    // The outcome as both results show it: its banner (none on a tablet, where the doll needs the
+    // room), its sound, and confetti on a win.
+    static void ShowOutcome(bool isWin, engine::Node* winBar, engine::Node* loseBar,
+                            engine::ParticleEmitter* confetti);
 
 private:
     void Swing(float to, float seconds);

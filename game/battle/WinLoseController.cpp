@@ -9,7 +9,6 @@
 #include "game/battle/BattleWhyPanel.h"
 #include "game/data/UserData.h"
 #include "game/doll/DollController.h"
-#include "game/shell/GameManager.h"
 #include "game/shell/UIManager.h"
 
 void WinLoseController::Bind(engine::PrefabBinder& binder) {
@@ -52,21 +51,7 @@ void WinLoseController::Init(bool isWin, const std::vector<std::string>& dollDat
         _dollController->LogEventTotalItem(dollData);
     }
     _payout.Begin(isWin, BattleRules::BaseGem(isWin), true);
-    const GameManager* manager = GameManager::Exists() ? GameManager::Instance() : nullptr;
-    const bool tablet = manager && manager->IsDeviceTablet();
-    if (_winBar)
-        _winBar->SetActive(!tablet && isWin);
-    if (_loseBar)
-        _loseBar->SetActive(!tablet && !isWin);
-    if (isWin) {
-        PlayBattleSound(Configs::SOUND_INDEX::WIN);
-        if (ptcConfetti) {
-            ptcConfetti->Clear();
-            ptcConfetti->Play();
-        }
-    } else {
-        PlayBattleSound(Configs::SOUND_INDEX::LOSE);
-    }
+    ResultPayout::ShowOutcome(isWin, _winBar, _loseBar, ptcConfetti);
     RecordBattleResult(isWin);
 }
 

@@ -4,10 +4,8 @@
 #include "engine/resources/Prefab.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/battle/BattleSound.h"
 #include "game/cosplay/CosplayProgress.h"
 #include "game/doll/DollController.h"
-#include "game/shell/GameManager.h"
 
 void WinLoseCosplayController::Bind(engine::PrefabBinder& binder) {
     ResultPayout::Parts parts;
@@ -35,21 +33,7 @@ void WinLoseCosplayController::Init(const std::vector<std::string>& dollData, fl
     // No tracked buttons: the cosplay result sends no events of its own.
     _payout.Begin(isWin, CosplayRules::BaseGem(percent), false);
     _bar.Show(percent, 0.0f);
-    const GameManager* manager = GameManager::Exists() ? GameManager::Instance() : nullptr;
-    const bool tablet = manager && manager->IsDeviceTablet();
-    if (_winBar)
-        _winBar->SetActive(!tablet && isWin);
-    if (_loseBar)
-        _loseBar->SetActive(!tablet && !isWin);
-    if (isWin) {
-        PlayBattleSound(Configs::SOUND_INDEX::WIN);
-        if (ptcConfetti) {
-            ptcConfetti->Clear();
-            ptcConfetti->Play();
-        }
-    } else {
-        PlayBattleSound(Configs::SOUND_INDEX::LOSE);
-    }
+    ResultPayout::ShowOutcome(isWin, _winBar, _loseBar, ptcConfetti);
 }
 
 void WinLoseCosplayController::Update(float) {
