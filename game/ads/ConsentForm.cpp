@@ -5,18 +5,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/shell/ButtonAnimation.h"
+#include "game/shell/Popup.h"
 #include "game/shell/SFXManager.h"
-
-namespace {
-
-engine::Tween MaskTo(engine::Image* mask, float alpha, float seconds) {
-    return engine::Tween::To([mask] { return mask->color.a; }, [mask](float a) { mask->color.a = a; }, alpha,
-                             seconds)
-        .SetTarget(mask)
-        .SetUpdate(true);
-}
-
-}  // namespace
 
 void ConsentForm::Bind(engine::PrefabBinder& binder) {
     binder.Bind(this, "Mask", _mask);

@@ -77,16 +77,12 @@ void Popup::KillTweens() {
     engine::DOKill(_mask);
 }
 
-namespace {
-
 engine::Tween MaskTo(engine::Image* mask, float alpha, float seconds) {
     return engine::Tween::To([mask] { return mask->color.a; }, [mask](float a) { mask->color.a = a; }, alpha,
                              seconds)
         .SetTarget(mask)
         .SetUpdate(true);
 }
-
-}  // namespace
 
 void Popup::OnEnable() {
     OnFadeIn();

@@ -18,11 +18,15 @@
 
 #include "engine/scene/Node.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 class Button;
 class Image;
 }  // namespace engine
+
+// The dimming mask's fade, on unscaled time so a paused game still sees it.
+engine::Tween MaskTo(engine::Image* mask, float alpha, float seconds);
 
 class Popup : public engine::Node {
 public:
