@@ -17,21 +17,31 @@
 
 namespace sdktest {
 
+// A listening socket on 127.0.0.1 at a free port; `port` stays 0 when it cannot be had.
+inline int ListenOnLoopback(int& port) {
+    port = 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+        return fd;
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
 class RawServer {
 public:
     using Handler = std::function<void(int fd)>;
 
     explicit RawServer(Handler handler) : _handler(std::move(handler)) {
-        _listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof addr;
-        if (_listen < 0 || ::bind(_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(_listen, 16) != 0 ||
-            ::getsockname(_listen, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+        _listen = ListenOnLoopback(_port);
+        if (_port == 0) {
+            _port = -1;
             return;
-        _port = ntohs(addr.sin_port);
+        }
         _thread = std::thread([this] { Serve(); });
     }
     ~RawServer() {

@@ -36,16 +36,9 @@ public:
         _ctx = SSL_CTX_new(TLS_server_method());
         if (!_ctx || !MakeCertificate())
             return;
-        _listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof addr;
-        if (_listen < 0 || ::bind(_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(_listen, 16) != 0 ||
-            ::getsockname(_listen, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+        _listen = ListenOnLoopback(_port);
+        if (_port == 0)
             return;
-        _port = ntohs(addr.sin_port);
         _thread = std::thread([this] { Serve(); });
     }
     ~TlsRawServer() {
