@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "engine/app/App.h"
+#include "sdk/AppOpenAdManager.h"
+#include "sdk/MediationManager.h"
 #include "sdk/NB_Data.h"
 #include "sdk/NB_Settings.h"
 #include "sdk/NB_Utils.h"
@@ -44,6 +46,9 @@ void AdMobBanner::LoadAd(BANNER_TYPE type, bool) {
         return;
     const BannerPosition position =
         _bannerPosition == BANNER_POSITION::BOTTOM ? BannerPosition::Bottom : BannerPosition::Top;
+    // A banner created now, or one an earlier instance created, reports to this instance.
+    if (!HasBanner() || !_subscribed)
+        SubscribeNotices();
     _bannerType = type;
     std::map<std::string, std::string> extras;
     if (type == BANNER_TYPE::NORMAL)
@@ -54,6 +59,33 @@ void AdMobBanner::LoadAd(BANNER_TYPE type, bool) {
     // Nothing happens when the countdown ends; it only marks the banner's age.
     _countDownReloadAd = static_cast<float>(NB_Data::GetIntData("time_reload_collap_ad"));
     Services::Ads().LoadCollapsibleBanner(position, extras);
+}
+
+void AdMobBanner::SubscribeNotices() {
+    _subscribed = true;
+    std::weak_ptr<void> life = LifeToken();
+    CollapsibleBannerNotices& n = Services::Ads().collapsibleNotices;
+    n.onLoaded = [] { NB_Utils::Log("Collapsible banner loaded"); };
+    n.onLoadFailed = [](const std::string& error) {
+        NB_Utils::Log("Collapsible banner failed to load: " + error);
+    };
+    n.onFullScreenOpened = [this, life] {
+        if (!life.expired())
+            _bannerType = BANNER_TYPE::COLLAPSIBLE;
+    };
+    n.onFullScreenClosed = [this, life] {
+        if (!life.expired())
+            _bannerType = BANNER_TYPE::NORMAL;
+    };
+    n.onClicked = [] { MediationManager::IsSkipResumeAds = true; };
+    n.onImpression = [] { NB_Utils::Log("Collapsible banner impression recorded"); };
+    n.onPaid = [](const AdPaidValue& paid) {
+        try {
+            AppOpenAdManager::LogPaidImpression(AppOpenAdManager::FORMAT_COLLAPSIBLE, paid);
+        } catch (...) {
+            NB_Utils::LogWarning(LOG_IMPRESSION_FAIL);
+        }
+    };
 }
 
 void AdMobBanner::Hide() {

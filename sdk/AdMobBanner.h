@@ -5,6 +5,12 @@
 // used instead). Hide() destroys it; the next LoadAd creates it again.
 // Nothing is requested either before the mobile ads SDK has been started,
 // which only the consent step's outcome does.
+//
+// The banner's notices: its expanded form opening sets the type to
+// COLLAPSIBLE and its closing to NORMAL; a click sets
+// MediationManager::IsSkipResumeAds (the player went to the advertiser, so
+// the return shows no app-open ad); a paid impression is logged as
+// "Collapsible", and a record that cannot be built or sent is only a warning.
 #pragma once
 
 #include <map>
@@ -43,13 +49,17 @@ public:
 
     static void ResetForTesting();
 
+    static constexpr const char* LOG_IMPRESSION_FAIL = "Log ad collapsible impression fail!";
+
 private:
     std::string NewGuid();
+    void SubscribeNotices();
 
     BANNER_POSITION _bannerPosition = BANNER_POSITION::BOTTOM;
     BANNER_TYPE _bannerType = BANNER_TYPE::NORMAL;
     std::map<std::string, std::string> _lastExtras;
     float _countDownReloadAd = -1;
+    bool _subscribed = false;
     engine::Random _random;
     static inline bool _mobileAdsStarted = false;
 };

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/app/App.h"
 #include "engine/tween/Tweens.h"
@@ -37,6 +37,12 @@ std::string InvariantDouble(double value) {
     out.precision(17);
     out << value;
     return out.str();
+}
+
+const AdSource& LoadedAdapter(const AdPaidValue& paid) {
+    if (!paid.loadedAdapter)
+        throw std::invalid_argument("paid impression without a loaded adapter response");
+    return *paid.loadedAdapter;
 }
 
 // Sends the impression once analytics is ready, waiting 2, 4, 8 ... seconds between tries.
@@ -119,7 +125,14 @@ void AppOpenAdManager::Init() {
         if (!life.expired())
             OnShowFailed(error);
     };
-    n.onPaid = [](const AdPaidValue& paid) { LogPaidImpression(FORMAT_APP_OPEN, paid); };
+    n.onPaid = [](const AdPaidValue& paid) {
+        // A record that cannot be built or sent must not take the game down from a notice.
+        try {
+            LogPaidImpression(FORMAT_APP_OPEN, paid);
+        } catch (...) {
+            NB_Utils::LogWarning("Log ad open impression fail!");
+        }
+    };
     n.onImpression = [] { NB_Utils::Log("App open ad impression recorded"); };
     n.onClicked = [] { NB_Utils::Log("App open ad clicked"); };
     ads.InitializeMobileAds([this, life] {
@@ -255,28 +268,26 @@ void AppOpenAdManager::ShowResumeAd() {
 }
 
 std::vector<Parameter> AppOpenAdManager::ImpressionParameters(const char* format, const AdPaidValue& paid) {
+    const AdSource& source = LoadedAdapter(paid);
     const double value = static_cast<double>(paid.valueMicros) / 1000000.0;
     return {
-        {"ad_platform", AD_PLATFORM},
-        {"ad_source", paid.sourceName},
-        {"ad_unit_name", paid.sourceId},
-        {"ad_format", std::string(format)},
-        {"value", value},
-        {"currency", paid.currencyCode},
+        {"ad_platform", AD_PLATFORM},       {"ad_source", source.name}, {"ad_unit_name", source.id},
+        {"ad_format", std::string(format)}, {"value", value},           {"currency", paid.currencyCode},
     };
 }
 
 void AppOpenAdManager::LogPaidImpression(const char* format, const AdPaidValue& paid) {
     std::vector<Parameter> parameters = ImpressionParameters(format, paid);
+    const AdSource& source = *paid.loadedAdapter;
     SendImpressionWhenReady(parameters, IMPRESSION_RETRY_SECONDS);
     const double value = static_cast<double>(paid.valueMicros) / 1000000.0;
     AdRevenue revenue;
-    revenue.network = paid.sourceName;
+    revenue.network = source.name;
     revenue.mediation = AD_PLATFORM;
     revenue.revenue = value;
     revenue.currency = paid.currencyCode;
-    revenue.extra = {{"ad_platform", AD_PLATFORM},      {"ad_source", paid.sourceName},
-                     {"ad_unit_name", paid.sourceId},   {"ad_format", format},
+    revenue.extra = {{"ad_platform", AD_PLATFORM},      {"ad_source", source.name},
+                     {"ad_unit_name", source.id},       {"ad_format", format},
                      {"value", InvariantDouble(value)}, {"currency", paid.currencyCode}};
     Services::Attribution().LogAdRevenue(revenue);
 }

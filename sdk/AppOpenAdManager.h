@@ -68,8 +68,10 @@ public:
 
     // One paid impression of this network (app-open ad or collapsible banner) to analytics, as
     // "ad_impression" (retried with doubling waits until analytics is ready), and to attribution.
+    // Throws std::invalid_argument, sending nothing, when the paid value has no loaded adapter;
+    // whatever the services throw passes through to the caller.
     static void LogPaidImpression(const char* format, const AdPaidValue& paid);
-    // The parameters LogPaidImpression sends, in order.
+    // The parameters LogPaidImpression sends, in order (throws as it does).
     static std::vector<Parameter> ImpressionParameters(const char* format, const AdPaidValue& paid);
 
     static inline AppOpenHooks hooks;

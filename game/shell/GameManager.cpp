@@ -36,10 +36,31 @@ void GameManager::Bind(engine::PrefabBinder& binder) {
     ConnectAds();
     NimbrelSDK::HouseAdsLayer* houseAds = nullptr;
     binder.BindOptional(Parent(), "Ads", houseAds);
-    if (houseAds)
+    engine::Node* popups = nullptr;
+    binder.BindOptional(Parent(), "Popups", popups);
+    if (houseAds) {
         HouseAdTexts::Connect(*houseAds);
+        if (popups)
+            KeepBannerOffPopups(*houseAds, *popups);
+    }
     if (binder.Bind(Parent(), "LoadingUI", _loadingUI))
         WatchLoading(*_loadingUI);
+}
+
+void GameManager::KeepBannerOffPopups(NimbrelSDK::HouseAdsLayer& houseAds, engine::Node& popups) {
+    // The expanded banner would hide a popup's lower buttons; every popup asks for a fresh banner
+    // as it opens, and while one is open that banner stays a strip.
+    std::weak_ptr<void> life = popups.LifeToken();
+    engine::Node* parent = &popups;
+    houseAds.SetDialogCheck([parent, life] {
+        if (life.expired())
+            return false;
+        for (size_t i = 0; i < parent->ChildCount(); ++i) {
+            if (parent->Child(i)->ActiveSelf())
+                return true;
+        }
+        return false;
+    });
 }
 
 void GameManager::WatchLoading(LoadingUI& loading) {

@@ -17,6 +17,9 @@
 class LoadingAdsInter;
 class LoadingUI;
 class Transition;
+namespace NimbrelSDK {
+class HouseAdsLayer;
+}
 
 class GameManager : public Singleton<GameManager> {
 public:
@@ -65,6 +68,8 @@ public:
 private:
     // What the ad layer needs of the game: toasts, the watched-ad task, the player's first touch, loading.
     void ConnectAds();
+    // The house collapsible banner never opens expanded over a popup.
+    static void KeepBannerOffPopups(NimbrelSDK::HouseAdsLayer& houseAds, engine::Node& popups);
     Transition* _transition = nullptr;
     LoadingUI* _loadingUI = nullptr;
     bool _booted = false;

@@ -25,12 +25,19 @@ struct AdImpression {
     std::optional<double> revenue;  // USD; absent when the network reports none
 };
 
+// The ad source that filled an ad of the second network (its loaded adapter's response).
+struct AdSource {
+    std::string name;  // the source's network
+    std::string id;
+};
+
 // What the second network reports for a paid impression.
 struct AdPaidValue {
     int64_t valueMicros = 0;
     std::string currencyCode = "USD";
-    std::string sourceName;  // the loaded adapter's network
-    std::string sourceId;
+    // Absent when the network reports the payment without the response of the adapter that
+    // filled the ad; the impression cannot be recorded then.
+    std::optional<AdSource> loadedAdapter;
 };
 
 // Notices of the second network's app-open ad.
@@ -40,6 +47,18 @@ struct AppOpenNotices {
     std::function<void()> onOpened;
     std::function<void()> onClosed;
     std::function<void(const std::string& error)> onShowFailed;
+    std::function<void(const AdPaidValue&)> onPaid;
+    std::function<void()> onImpression;
+    std::function<void()> onClicked;
+};
+
+// Notices of the second network's collapsible banner. Full-screen content opened / closed: its
+// expanded form came up over the game / folded back into the strip.
+struct CollapsibleBannerNotices {
+    std::function<void()> onLoaded;
+    std::function<void(const std::string& error)> onLoadFailed;
+    std::function<void()> onFullScreenOpened;
+    std::function<void()> onFullScreenClosed;
     std::function<void(const AdPaidValue&)> onPaid;
     std::function<void()> onImpression;
     std::function<void()> onClicked;
@@ -79,6 +98,7 @@ public:
 
     AdsNotices notices;
     AppOpenNotices appOpenNotices;
+    CollapsibleBannerNotices collapsibleNotices;
     // The second network's published test unit for app-open ads.
     static constexpr const char* TEST_APP_OPEN_UNIT_ID = "house-test/app-open";
 

@@ -101,18 +101,12 @@ void HouseAdsLayer::Bind(engine::PrefabBinder& binder) {
     if (_banner.root) {
         _bannerButton = dynamic_cast<engine::Button*>(_banner.root);
         if (_bannerButton)
-            _bannerButton->AddListener([this] {
-                if (_bannerOnClick)
-                    _bannerOnClick();
-            });
+            _bannerButton->AddListener([this] { ClickBanner(); });
         binder.BindOptional(_banner.root, "Expanded", _bannerExpanded);
         if (_bannerExpanded) {
             binder.Bind(_bannerExpanded, "Picture", _bannerPicture);
             if (binder.Bind(_bannerExpanded, "BtnCollapse", _bannerCollapse))
-                _bannerCollapse->AddListener([this] {
-                    _expanded = false;
-                    RefreshBanner();
-                });
+                _bannerCollapse->AddListener([this] { CollapseBanner(); });
         }
     }
 }
@@ -266,27 +260,63 @@ bool HouseAdsLayer::IsRewardedOpen() const {
     return _reward.root && _reward.root->ActiveSelf();
 }
 
-void HouseAdsLayer::ShowBanner(BannerKind kind, const Card& card, bool expanded,
-                               std::function<void()> onClick) {
+void HouseAdsLayer::ShowBanner(BannerKind kind, const Card& card, bool expanded, BannerCallbacks callbacks) {
     if (!_banner.root)
         return;
     Fill(_banner, card, CurrentTexts());
-    if (_bannerPicture)
-        _bannerPicture->SetSprite("Background/Scenery/Scenery" + TwoDigits(card.look));
-    (kind == BannerKind::Mediation ? _mediationBanner : _collapsibleBanner) = true;
     if (kind == BannerKind::Collapsible) {
-        _expanded = expanded;
+        // The content it replaces folds first, so its closing is heard before the new opening.
+        CollapseBanner();
+        if (_bannerPicture)
+            _bannerPicture->SetSprite("Background/Scenery/Scenery" + TwoDigits(card.look));
+        _collapsibleBanner = true;
+        _collapsibleCallbacks = std::move(callbacks);
+        _expanded = expanded && !DialogOpen();
         _expandedLeft = EXPANDED_SECONDS;
+    } else {
+        _mediationBanner = true;
+        _mediationCallbacks = std::move(callbacks);
     }
-    _bannerOnClick = std::move(onClick);
+    _stripKind = kind;
     RefreshBanner();
+    if (kind == BannerKind::Collapsible && _expanded) {
+        if (auto onExpanded = _collapsibleCallbacks.onExpanded)
+            onExpanded();
+    }
 }
 
 void HouseAdsLayer::HideBanner(BannerKind kind) {
-    (kind == BannerKind::Mediation ? _mediationBanner : _collapsibleBanner) = false;
-    if (kind == BannerKind::Collapsible)
+    if (kind == BannerKind::Mediation) {
+        _mediationBanner = false;
+        _mediationCallbacks = {};
+    } else {
+        _collapsibleBanner = false;
         _expanded = false;
+        _collapsibleCallbacks = {};
+    }
+    if (kind == _stripKind)
+        _stripKind = kind == BannerKind::Mediation ? BannerKind::Collapsible : BannerKind::Mediation;
     RefreshBanner();
+}
+
+void HouseAdsLayer::SetDialogCheck(std::function<bool()> isDialogOpen) {
+    _isDialogOpen = std::move(isDialogOpen);
+}
+
+void HouseAdsLayer::CollapseBanner() {
+    if (!_expanded)
+        return;
+    _expanded = false;
+    RefreshBanner();
+    if (auto onCollapsed = _collapsibleCallbacks.onCollapsed)
+        onCollapsed();
+}
+
+void HouseAdsLayer::ClickBanner() {
+    const BannerCallbacks& callbacks =
+        _stripKind == BannerKind::Mediation ? _mediationCallbacks : _collapsibleCallbacks;
+    if (auto onClick = callbacks.onClick)
+        onClick();
 }
 
 void HouseAdsLayer::RefreshBanner() {
@@ -305,7 +335,7 @@ void HouseAdsLayer::CloseAll() {
     _interOnClose = _interOnClick = nullptr;
     _rewardOnClose = _rewardOnReward = _rewardOnClick = nullptr;
     _appOpenOnClose = _appOpenOnClick = nullptr;
-    _bannerOnClick = nullptr;
+    _mediationCallbacks = _collapsibleCallbacks = {};
     _mediationBanner = _collapsibleBanner = _expanded = false;
 }
 
@@ -320,12 +350,12 @@ void HouseAdsLayer::Update(float deltaTime) {
             _interCloseIn->SetText(std::to_string(static_cast<int>(std::ceil(_interCloseIn_s))));
         }
     }
+    if (_expanded && DialogOpen())
+        CollapseBanner();
     if (_expanded && _expandedLeft > 0) {
         _expandedLeft -= dt;
-        if (_expandedLeft <= 0) {
-            _expanded = false;
-            RefreshBanner();
-        }
+        if (_expandedLeft <= 0)
+            CollapseBanner();
     }
     if (IsRewardedOpen() && !_rewardPaid) {
         _rewardedLeft = std::max(0.0, _rewardedLeft - dt);

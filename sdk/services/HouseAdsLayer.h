@@ -61,10 +61,23 @@ public:
     // onReward runs once when the countdown ends; onClose when the player closes the card.
     void ShowRewarded(const Card& card, double seconds, std::function<void()> onReward,
                       std::function<void()> onClose, std::function<void()> onClick);
-    // The collapsible banner's expanded form folds itself away after EXPANDED_SECONDS.
+    // What a banner hears back: a tap on the strip (or on the expanded picture above it), and the
+    // collapsible banner's expanded form coming up and folding back into the strip.
+    struct BannerCallbacks {
+        std::function<void()> onClick;
+        std::function<void()> onExpanded;
+        std::function<void()> onCollapsed;
+    };
+    // The collapsible banner's expanded form folds itself away after EXPANDED_SECONDS, or when
+    // the player folds it, or when the next collapsible banner replaces it.
     static constexpr double EXPANDED_SECONDS = 4.0;
-    void ShowBanner(BannerKind kind, const Card& card, bool expanded, std::function<void()> onClick);
+    void ShowBanner(BannerKind kind, const Card& card, bool expanded, BannerCallbacks callbacks);
+    // Takes the banner down without notices (an expanded form goes with it).
     void HideBanner(BannerKind kind);
+    bool IsBannerExpanded() const { return _collapsibleBanner && _expanded; }
+    // While this answers true (a dialog is open over the game) the collapsible banner never
+    // covers it: an expanded form folds at once and a banner arriving meanwhile shows as its strip.
+    void SetDialogCheck(std::function<bool()> isDialogOpen);
     // The app-open card: onClick when the player plays the advertised game, onClose when closed.
     void ShowAppOpen(const Card& card, std::function<void()> onClick, std::function<void()> onClose);
     bool HasAppOpen() const { return _appOpen.root != nullptr; }
@@ -102,6 +115,9 @@ private:
     void CloseInterstitial();
     void CloseRewarded();
     void RefreshBanner();
+    void CollapseBanner();
+    void ClickBanner();
+    bool DialogOpen() const { return _isDialogOpen && _isDialogOpen(); }
     void UpdateRewardedText();
 
     std::function<Texts()> _textSource;
@@ -143,7 +159,11 @@ private:
     bool _collapsibleBanner = false;
     bool _expanded = false;
     double _expandedLeft = 0;
-    std::function<void()> _bannerOnClick;
+    BannerCallbacks _mediationCallbacks;
+    BannerCallbacks _collapsibleCallbacks;
+    // Whose card the strip shows, and so whose a tap on it is.
+    BannerKind _stripKind = BannerKind::Mediation;
+    std::function<bool()> _isDialogOpen;
 };
 
 }  // namespace NimbrelSDK

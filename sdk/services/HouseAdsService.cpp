@@ -26,6 +26,22 @@ void Fire(const F& notice, A&&... args) {
         notice(std::forward<A>(args)...);
 }
 
+// What the layer's collapsible banner reports, raised as the service's notices while it lives.
+HouseAdsLayer::BannerCallbacks CollapsibleCallbacks(CollapsibleBannerNotices& notices,
+                                                    std::weak_ptr<int> life) {
+    auto notice = [&notices, life](std::function<void()> CollapsibleBannerNotices::*which) {
+        return [&notices, life, which] {
+            if (!life.expired())
+                Fire(notices.*which);
+        };
+    };
+    HouseAdsLayer::BannerCallbacks callbacks;
+    callbacks.onClick = notice(&CollapsibleBannerNotices::onClicked);
+    callbacks.onExpanded = notice(&CollapsibleBannerNotices::onFullScreenOpened);
+    callbacks.onCollapsed = notice(&CollapsibleBannerNotices::onFullScreenClosed);
+    return callbacks;
+}
+
 double Number(const nlohmann::json& object, const char* key, double fallback, double low, double high) {
     auto it = object.find(key);
     if (it == object.end())
@@ -277,13 +293,16 @@ void HouseAdsService::ShowBannerIfReady() {
     if (!_bannerWanted || !_banner.loaded || !layer)
         return;
     std::weak_ptr<int> life = _life;
+    HouseAdsLayer::BannerCallbacks callbacks;
+    callbacks.onClick = [this, life] {
+        if (life.expired())
+            return;
+        Fire(notices.onBannerClicked);
+        Fire(notices.onBannerLeftApplication);
+    };
     layer->ShowBanner(HouseAdsLayer::BannerKind::Mediation,
-                      {_banner.look, LookName(_banner.look), _options.productName}, false, [this, life] {
-                          if (life.expired())
-                              return;
-                          Fire(notices.onBannerClicked);
-                          Fire(notices.onBannerLeftApplication);
-                      });
+                      {_banner.look, LookName(_banner.look), _options.productName}, false,
+                      std::move(callbacks));
     if (!_bannerCounted) {
         _bannerCounted = true;
         Impression("banner", "DefaultBanner", _banner.look, _options.bannerRevenue);
@@ -301,14 +320,24 @@ void HouseAdsService::LoadCollapsibleBanner(BannerPosition,
         if (serial != _collapsibleSerial || !_collapsibleExists)
             return;
         if (outcome != Outcome::Fill) {
-            NB_Utils::Log("house collapsible banner not loaded");
+            Fire(collapsibleNotices.onLoadFailed,
+                 std::string(outcome == Outcome::Error ? "network error" : "no fill"));
             return;
         }
         _collapsibleLook = look;
+        Fire(collapsibleNotices.onLoaded);
+        // A newer load or a destroy while the notice ran leaves this content unshown.
+        if (serial != _collapsibleSerial || !_collapsibleExists)
+            return;
         if (HouseAdsLayer* layer = HouseAdsLayer::InScene())
             layer->ShowBanner(HouseAdsLayer::BannerKind::Collapsible,
-                              {look, LookName(look), _options.productName}, expanded, nullptr);
+                              {look, LookName(look), _options.productName}, expanded,
+                              CollapsibleCallbacks(collapsibleNotices, _life));
         Impression("banner", "CollapsibleBanner", look, _options.bannerRevenue);
+        Fire(collapsibleNotices.onImpression);
+        Fire(collapsibleNotices.onPaid,
+             AdPaidValue{static_cast<int64_t>(std::llround(_options.bannerRevenue * 1e6)), "USD",
+                         AdSource{NETWORK, "CollapsibleBanner-" + std::to_string(look)}});
     });
 }
 
@@ -376,7 +405,7 @@ void HouseAdsService::ShowAppOpenAd() {
     Impression("app_open", "AppOpen", look, _options.appOpenRevenue);
     Fire(appOpenNotices.onImpression);
     Fire(appOpenNotices.onPaid, AdPaidValue{static_cast<int64_t>(std::llround(_options.appOpenRevenue * 1e6)),
-                                            "USD", NETWORK, "AppOpen-" + std::to_string(look)});
+                                            "USD", AdSource{NETWORK, "AppOpen-" + std::to_string(look)}});
 }
 
 void HouseAdsService::Impression(const std::string& format, const std::string& placement, int look,

@@ -5,7 +5,10 @@
 //     a few seconds;
 //   - a rewarded video is a card with a countdown; it pays when the countdown
 //     ends and can be closed early without reward;
-//   - the banner (and the collapsible banner) is a strip at the bottom;
+//   - the banner (and the collapsible banner) is a strip at the bottom; the
+//     collapsible banner loaded with the "collapsible" extra opens expanded,
+//     a picture above the strip, and reports it coming up and folding away as
+//     full-screen content opened / closed;
 //   - the app-open ad (of the second network) is a full-screen welcome card
 //     the player closes or plays.
 // Loads take `loadLatencySeconds`, fail with `failureRate` (a network error)

@@ -243,7 +243,7 @@ TEST_F(AppOpenAdTest, TheResumeAdWaitsHalfASecondAndRespectsEveryReasonNotToShow
 }
 
 TEST_F(AppOpenAdTest, APaidImpressionWaitsForAnalyticsWithDoublingRetriesAndReportsRevenue) {
-    const AdPaidValue paid{6000, "USD", "house", "AppOpen-3"};
+    const AdPaidValue paid{6000, "USD", AdSource{"house", "AppOpen-3"}};
     AppOpenAdManager::LogPaidImpression(AppOpenAdManager::FORMAT_APP_OPEN, paid);
     ASSERT_EQ(_attribution->revenues.size(), 1u);
     const AdRevenue& revenue = _attribution->revenues[0];
