@@ -14,6 +14,13 @@ namespace NimbrelSDK {
 
 AdMobBanner::AdMobBanner() {
     const NB_Settings& settings = NB_Settings::Load(engine::RunContext::Current().resources);
+    auto unit = settings.adUnitIds.find("collapsible_banner");
+    if (unit != settings.adUnitIds.end())
+        ANDROID_AD_UNIT_ID = unit->second;
+    unit = settings.adUnitIds.find("collapsible_banner_ios");
+    if (unit != settings.adUnitIds.end())
+        IOS_AD_UNIT_ID = unit->second;
+    IsDebug = settings.IsDebug;
     const auto& raw = settings.raw;
     auto position = raw.find("banner_position");
     if (position != raw.end() && position->is_string() && position->get<std::string>() == "top")
@@ -47,8 +54,13 @@ void AdMobBanner::LoadAd(BANNER_TYPE type, bool) {
     const BannerPosition position =
         _bannerPosition == BANNER_POSITION::BOTTOM ? BannerPosition::Bottom : BannerPosition::Top;
     // A banner created now, or one an earlier instance created, reports to this instance.
-    if (!HasBanner() || !_subscribed)
+    if (!HasBanner()) {
+        // Only the Android unit is used; the desktop runs the Android build's choices.
+        _adUnitId = IsDebug ? AdsService::TEST_BANNER_UNIT_ID : ANDROID_AD_UNIT_ID;
         SubscribeNotices();
+    } else if (!_subscribed) {
+        SubscribeNotices();
+    }
     _bannerType = type;
     std::map<std::string, std::string> extras;
     if (type == BANNER_TYPE::NORMAL)
@@ -58,7 +70,7 @@ void AdMobBanner::LoadAd(BANNER_TYPE type, bool) {
     _lastExtras = extras;
     // Nothing happens when the countdown ends; it only marks the banner's age.
     _countDownReloadAd = static_cast<float>(NB_Data::GetIntData("time_reload_collap_ad"));
-    Services::Ads().LoadCollapsibleBanner(position, extras);
+    Services::Ads().LoadCollapsibleBanner(_adUnitId, position, extras);
 }
 
 void AdMobBanner::SubscribeNotices() {

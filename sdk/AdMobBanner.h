@@ -39,6 +39,8 @@ public:
     static void SetMobileAdsStarted(bool started) { _mobileAdsStarted = started; }
 
     BANNER_TYPE BannerType() const { return _bannerType; }
+    // The unit the banner was created for: the network's test banner when IsDebug.
+    const std::string& AdUnitId() const { return _adUnitId; }
     bool HasBanner() const;
     // The extras of the last request.
     const std::map<std::string, std::string>& LastExtras() const { return _lastExtras; }
@@ -55,6 +57,11 @@ private:
     std::string NewGuid();
     void SubscribeNotices();
 
+    // Settings: "collapsible_banner" (and "_ios") of the ad unit ids, and IsDebug.
+    std::string ANDROID_AD_UNIT_ID;
+    std::string IOS_AD_UNIT_ID;
+    bool IsDebug = false;
+    std::string _adUnitId;
     BANNER_POSITION _bannerPosition = BANNER_POSITION::BOTTOM;
     BANNER_TYPE _bannerType = BANNER_TYPE::NORMAL;
     std::map<std::string, std::string> _lastExtras;

@@ -124,9 +124,11 @@ public:
     virtual bool IsBannerShown() const = 0;
 
     // The second network's collapsible banner (shown by the same engine here):
-    // Load replaces the banner's content with a fresh ad and shows it; the extras
-    // say whether it opens expanded ("collapsible" = "bottom" / "top").
-    virtual void LoadCollapsibleBanner(BannerPosition position,
+    // Load creates the banner for the unit when there is none, replaces its content
+    // with a fresh ad and shows it; the extras say whether it opens expanded
+    // ("collapsible" = "bottom" / "top").
+    static constexpr const char* TEST_BANNER_UNIT_ID = "house-test/banner";
+    virtual void LoadCollapsibleBanner(const std::string& unitId, BannerPosition position,
                                        const std::map<std::string, std::string>& extras) = 0;
     virtual void DestroyCollapsibleBanner() = 0;
     virtual bool HasCollapsibleBanner() const = 0;

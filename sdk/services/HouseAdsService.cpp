@@ -309,7 +309,7 @@ void HouseAdsService::ShowBannerIfReady() {
     }
 }
 
-void HouseAdsService::LoadCollapsibleBanner(BannerPosition,
+void HouseAdsService::LoadCollapsibleBanner(const std::string&, BannerPosition,
                                             const std::map<std::string, std::string>& extras) {
     _collapsibleExists = true;
     const int serial = ++_collapsibleSerial;
@@ -329,10 +329,15 @@ void HouseAdsService::LoadCollapsibleBanner(BannerPosition,
         // A newer load or a destroy while the notice ran leaves this content unshown.
         if (serial != _collapsibleSerial || !_collapsibleExists)
             return;
-        if (HouseAdsLayer* layer = HouseAdsLayer::InScene())
-            layer->ShowBanner(HouseAdsLayer::BannerKind::Collapsible,
-                              {look, LookName(look), _options.productName}, expanded,
-                              CollapsibleCallbacks(collapsibleNotices, _life));
+        HouseAdsLayer* layer = HouseAdsLayer::InScene();
+        if (!layer) {
+            // A banner nobody sees earns nothing.
+            NB_Utils::Log("house collapsible banner has nowhere to show");
+            return;
+        }
+        layer->ShowBanner(HouseAdsLayer::BannerKind::Collapsible,
+                          {look, LookName(look), _options.productName}, expanded,
+                          CollapsibleCallbacks(collapsibleNotices, _life));
         Impression("banner", "CollapsibleBanner", look, _options.bannerRevenue);
         Fire(collapsibleNotices.onImpression);
         Fire(collapsibleNotices.onPaid,

@@ -89,7 +89,7 @@ public:
     void HideBanner() override;
     bool IsBannerShown() const override;
 
-    void LoadCollapsibleBanner(BannerPosition position,
+    void LoadCollapsibleBanner(const std::string& unitId, BannerPosition position,
                                const std::map<std::string, std::string>& extras) override;
     void DestroyCollapsibleBanner() override;
     bool HasCollapsibleBanner() const override { return _collapsibleExists; }

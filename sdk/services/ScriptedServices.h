@@ -149,6 +149,7 @@ public:
     int appOpenDestroys = 0;
 
     std::vector<std::map<std::string, std::string>> collapsibleLoads;
+    std::vector<std::string> collapsibleUnitIds;  // one per load, in order
     int collapsibleDestroys = 0;
     bool hasCollapsible = false;
 
@@ -188,7 +189,9 @@ public:
     }
     bool IsBannerShown() const override { return bannerShown; }
 
-    void LoadCollapsibleBanner(BannerPosition, const std::map<std::string, std::string>& extras) override {
+    void LoadCollapsibleBanner(const std::string& unitId, BannerPosition,
+                               const std::map<std::string, std::string>& extras) override {
+        collapsibleUnitIds.push_back(unitId);
         collapsibleLoads.push_back(extras);
         hasCollapsible = true;
     }

@@ -133,10 +133,10 @@ public:
         _log.push_back("mobileAds.ShowAppOpenAd");
         ScriptedAdsService::ShowAppOpenAd();
     }
-    void LoadCollapsibleBanner(BannerPosition position,
+    void LoadCollapsibleBanner(const std::string& unitId, BannerPosition position,
                                const std::map<std::string, std::string>& extras) override {
         _log.push_back("ads.LoadCollapsibleBanner");
-        ScriptedAdsService::LoadCollapsibleBanner(position, extras);
+        ScriptedAdsService::LoadCollapsibleBanner(unitId, position, extras);
     }
 
 private:

@@ -48,6 +48,9 @@ protected:
     void SetUp() override {
         SdkTest::SetUp();
         WriteDefinitions({{"show_collap_ad", "BOOLEAN", "true"}, {"time_reload_collap_ad", "NUMBER", "30"}});
+        WriteSettings(
+            {{"IsDebug", DebugBuild()},
+             {"ad_unit_ids", {{"collapsible_banner", "unit/collapsible"}, {"app_open", "unit/open"}}}});
         StartApp();
         auto ads = std::make_unique<ScriptedAdsService>();
         _ads = ads.get();
@@ -71,6 +74,7 @@ protected:
         SdkTest::TearDown();
     }
 
+    virtual bool DebugBuild() const { return false; }
     int Impressions() const {
         int n = 0;
         for (const auto& e : _analytics->events)
@@ -123,6 +127,21 @@ TEST_F(CollapsibleBannerTest, NoticesSetTheTypeTheNextShowLoadsAndAClickSkipsThe
         EXPECT_EQ(extras.count("collapsible"), c.after == BANNER_TYPE::COLLAPSIBLE ? 1u : 0u);
         EXPECT_EQ(extras.count("collapsible_request_id"), c.after == BANNER_TYPE::NORMAL ? 1u : 0u);
     }
+}
+
+class CollapsibleBannerDebugTest : public CollapsibleBannerTest {
+protected:
+    bool DebugBuild() const override { return true; }
+};
+
+TEST_F(CollapsibleBannerTest, TheBannerIsCreatedForTheUnitTheSettingsName) {
+    _banner->LoadAd(BANNER_TYPE::COLLAPSIBLE);
+    EXPECT_EQ(_ads->collapsibleUnitIds, std::vector<std::string>{"unit/collapsible"});
+}
+
+TEST_F(CollapsibleBannerDebugTest, ADebugBuildCreatesTheBannerForTheTestUnit) {
+    _banner->LoadAd(BANNER_TYPE::COLLAPSIBLE);
+    EXPECT_EQ(_ads->collapsibleUnitIds, std::vector<std::string>{AdsService::TEST_BANNER_UNIT_ID});
 }
 
 TEST_F(CollapsibleBannerTest, ABannerCreatedByAnEarlierInstanceReportsToTheCurrentOne) {

@@ -72,6 +72,16 @@ TEST_F(HouseAdsTest, ShowingWithNowhereToShowFailsInsteadOfHanging) {
     service.ShowRewardedVideo();
     Drain();
     EXPECT_EQ(notices, (std::vector<std::string>{"inter nowhere to show it", "video nowhere to show it"}));
+
+    // A collapsible banner that cannot be put on screen loads but is never counted or paid.
+    notices.clear();
+    service.collapsibleNotices.onLoaded = [&] { notices.push_back("banner loaded"); };
+    service.collapsibleNotices.onImpression = [&] { notices.push_back("banner impression"); };
+    service.collapsibleNotices.onPaid = [&](const AdPaidValue&) { notices.push_back("banner paid"); };
+    service.LoadCollapsibleBanner(AdsService::TEST_BANNER_UNIT_ID, BannerPosition::Bottom,
+                                  {{"collapsible", "bottom"}});
+    Drain();
+    EXPECT_EQ(notices, std::vector<std::string>{"banner loaded"});
 }
 
 }  // namespace

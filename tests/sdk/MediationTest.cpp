@@ -314,6 +314,10 @@ TEST_F(MediationTest, CollapsibleBannerRequestsCarryTheirFormAndNothingHappensWh
     EXPECT_FLOAT_EQ(banner->ReloadCountdown(), 20.0f);
     banner->Hide();
     EXPECT_FALSE(banner->HasBanner());
+    Prefs().SetInt("show_collap_ad", 0);
+    banner->LoadAd(BANNER_TYPE::COLLAPSIBLE);
+    EXPECT_FALSE(banner->HasBanner()) << "switched off after Hide: not re-created";
+    EXPECT_EQ(_ads->collapsibleLoads.size(), 3u);
 }
 
 TEST_F(MediationTest, FocusReachesTheServiceAndRegainingItOutsideAnAdClearsTextEntry) {
