@@ -25,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -115,8 +116,9 @@ std::map<std::string, std::vector<std::string>> AtlasFolders() {
     return folders;
 }
 
-// The pages one item touches (a hand with what it holds counts as one item), per type the item
-// touching most, summed with the bare doll's pages: the most any one dressed doll can touch.
+// The most pages any one dressed doll can touch: the bare doll's pages and, per type, one item (a hand
+// with what it holds counts as one). Types whose items share pages (a right eye drawn from the left
+// eye's pixels) are tried together, every combination, since their pages count once; the rest add up.
 double WorstDollPagesMiB() {
     std::map<std::string, std::map<int, std::set<std::string>>> itemPages;  // type -> number -> pages
     std::set<std::string> basePages;
@@ -139,18 +141,49 @@ double WorstDollPagesMiB() {
     std::map<std::string, size_t> bytesOf;
     for (const auto& [path, page] : SpritePages())
         bytesOf[page.first] = page.second;
+    auto bytes = [&](const std::set<std::string>& pages) {
+        size_t sum = 0;
+        for (const std::string& page : pages)
+            sum += basePages.count(page) ? 0 : bytesOf[page];
+        return sum;
+    };
+    // Types joined by a shared page.
+    std::map<std::string, std::string> parent;
+    std::function<std::string(const std::string&)> root = [&](const std::string& w) {
+        return parent[w] == w ? w : parent[w] = root(parent[w]);
+    };
+    std::map<std::string, std::string> typeOfPage;
+    for (const auto& [word, items] : itemPages) {
+        parent.emplace(word, word);
+        for (const auto& [number, pages] : items) {
+            for (const std::string& page : pages) {
+                auto [it, added] = typeOfPage.emplace(page, word);
+                if (!added)
+                    parent[root(word)] = root(it->second);
+            }
+        }
+    }
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const auto& [word, items] : itemPages)
+        groups[root(word)].push_back(word);
     size_t worst = 0;
     for (const std::string& page : basePages)
         worst += bytesOf[page];
-    for (const auto& [word, items] : itemPages) {
-        size_t most = 0;
-        for (const auto& [number, pages] : items) {
-            size_t bytes = 0;
-            for (const std::string& page : pages)
-                bytes += bytesOf[page];
-            most = std::max(most, bytes);
-        }
-        worst += most;
+    for (const auto& [top, words] : groups) {
+        // Every combination of one item per type of the group (a pair of twins: 20 x 20).
+        std::function<size_t(size_t, const std::set<std::string>&)> most =
+            [&](size_t k, const std::set<std::string>& worn) {
+                if (k == words.size())
+                    return bytes(worn);
+                size_t best = 0;
+                for (const auto& [number, pages] : itemPages[words[k]]) {
+                    std::set<std::string> more = worn;
+                    more.insert(pages.begin(), pages.end());
+                    best = std::max(best, most(k + 1, more));
+                }
+                return best;
+            };
+        worst += most(0, {});
     }
     return MiB(worst);
 }

@@ -1,5 +1,6 @@
 #include "engine/render/DrawContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -32,13 +33,23 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& c
         return;
     float tw = static_cast<float>(texture->Width());
     float th = static_cast<float>(texture->Height());
+    if (sprite.flipX) {
+        uv0.x = 1.0f - uv0.x;
+        uv1.x = 1.0f - uv1.x;
+    }
     // Sprite uv is y-up within the region; the texture is y-down.
     float u0 = (sprite.region.x + uv0.x * sprite.region.w) / tw;
     float u1 = (sprite.region.x + uv1.x * sprite.region.w) / tw;
+    if (sprite.flipX) {
+        const float shift = _device.Backing().MirrorShiftTexels() / tw;
+        u0 = std::min(1.0f, u0 + shift);
+        u1 = std::min(1.0f, u1 + shift);
+    }
     float vTop = (sprite.region.y + (1.0f - uv1.y) * sprite.region.h) / th;
     float vBottom = (sprite.region.y + (1.0f - uv0.y) * sprite.region.h) / th;
 
-    if (world.IsAxisAligned() && world.a > 0 && world.d > 0) {
+    // A quad's source rectangle cannot run right to left: a mirrored sprite goes as triangles.
+    if (!sprite.flipX && world.IsAxisAligned() && world.a > 0 && world.d > 0) {
         Vec2 p0 = CanvasToPixel(world.Apply({r.x, r.y + r.h}));
         Vec2 p1 = CanvasToPixel(world.Apply({r.x + r.w, r.y}));
         RectI src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(vTop * th)),

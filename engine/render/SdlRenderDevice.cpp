@@ -16,6 +16,9 @@ SDL_Color ToSdl(const Color& c) {
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, int offscreenWidth, int offscreenHeight)
     : _renderer(renderer) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        _mirrorShift = 1.0f;
     if (offscreenWidth > 0 && offscreenHeight > 0)
         ResizeOffscreen(offscreenWidth, offscreenHeight);
 }

@@ -37,6 +37,7 @@ public:
     void PopClip() override;
     PixelBuffer ReadPixels(const RectI& rect) override;
     void Present() override;
+    float MirrorShiftTexels() const override { return _mirrorShift; }
 
     // Resizes the offscreen output (headless window resize).
     void ResizeOffscreen(int width, int height);
@@ -57,6 +58,7 @@ private:
     uint32_t _nextId = 1;
     std::unordered_map<uint32_t, SDL_Texture*> _textures;
     std::vector<RectI> _clipStack;
+    float _mirrorShift = 0.0f;
     std::vector<SDL_Vertex> _scratch;
 };
 

@@ -21,6 +21,9 @@ struct Sprite {
     Vec2 pivot{0.5f, 0.5f};  // 0..1 of the region, y-up
     // Nine-slice borders in pixels (left, bottom, right, top); all 0 when not sliced.
     float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
+    // The region's texels are drawn mirrored left to right: a twin part (the right eye) shown from the
+    // other side's pixels, which are stored once.
+    bool flipX = false;
 
     Vec2 Size() const { return {static_cast<float>(region.w), static_cast<float>(region.h)}; }
     // The texture to draw with now: null while the page is not resident (it is asked for).

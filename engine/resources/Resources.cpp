@@ -306,6 +306,18 @@ void Resources::IndexPage(const std::string& pageFile) {
             bad("border must be [left, bottom, right, top], none negative");
             continue;
         }
+        if (auto flip = s.find("flip"); flip != s.end()) {
+            if (!flip->is_boolean()) {
+                bad("flip must be true or false");
+                continue;
+            }
+            e.flipX = flip->get<bool>();
+            // A mirrored nine-slice would swap its left and right borders; nothing needs one.
+            if (e.flipX && std::any_of(e.border, e.border + 4, [](float b) { return b > 0; })) {
+                bad("a mirrored sprite cannot have borders");
+                continue;
+            }
+        }
         if (_atlasIndex.count(path))
             LOG_WARN(kTag, "sprite '%s' is on two atlas pages; '%s' wins", path.c_str(), pageFile.c_str());
         _atlasIndex[path] = e;
@@ -358,6 +370,7 @@ SpritePtr Resources::LoadSprite(std::string_view path) {
         sprite->borderBottom = e.border[1];
         sprite->borderRight = e.border[2];
         sprite->borderTop = e.border[3];
+        sprite->flipX = e.flipX;
     } else {
         bool hasExtension = rel.size() > 4 && rel.compare(rel.size() - 4, 4, ".png") == 0;
         std::string file = hasExtension ? rel : rel + ".png";

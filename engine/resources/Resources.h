@@ -87,6 +87,7 @@ private:
         RectI region;
         Vec2 pivot{0.5f, 0.5f};
         float border[4] = {0, 0, 0, 0};
+        bool flipX = false;
     };
 
     std::string _assetRoot;

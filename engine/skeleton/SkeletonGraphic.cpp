@@ -1,6 +1,7 @@
 #include "engine/skeleton/SkeletonGraphic.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -140,6 +141,12 @@ void SkeletonGraphic::Draw(DrawContext& context) {
             float th = static_cast<float>(std::max(1, texture->Height()));
             uv0 = {sprite->region.x / tw, sprite->region.y / th};
             uv1 = {(sprite->region.x + sprite->region.w) / tw, (sprite->region.y + sprite->region.h) / th};
+            if (sprite->flipX) {
+                std::swap(uv0.x, uv1.x);
+                const float shift = context.Device().Backing().MirrorShiftTexels() / tw;
+                uv0.x = std::min(1.0f, uv0.x + shift);
+                uv1.x = std::min(1.0f, uv1.x + shift);
+            }
         }
         if (texture != batchTexture) {
             Flush(context, batchTexture);

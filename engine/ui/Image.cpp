@@ -288,7 +288,12 @@ void Image::DrawRadial(DrawContext& context, const engine::Rect& r, const Color&
         const Sprite& s = *_sprite;
         // SDL_RenderGeometry refuses the whole call when any uv leaves 0..1.
         float fx = std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f), fy = std::clamp((p.y - r.y) / r.h, 0.0f, 1.0f);
-        return {(s.region.x + fx * s.region.w) / texture->Width(),
+        float shift = 0.0f;
+        if (s.flipX) {
+            fx = 1.0f - fx;
+            shift = context.Device().Backing().MirrorShiftTexels();
+        }
+        return {std::min(1.0f, (s.region.x + fx * s.region.w + shift) / texture->Width()),
                 (s.region.y + (1.0f - fy) * s.region.h) / texture->Height()};
     };
     _fan.clear();

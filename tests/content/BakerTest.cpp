@@ -125,6 +125,20 @@ protected:
         return all;
     }
 
+    // Sprites drawn mirrored from their twin's pixels.
+    std::set<std::string> Flipped() const {
+        std::set<std::string> flipped;
+        const json index = Output("atlases/index.json");
+        for (const json& p : index.value("pages", json::array())) {
+            json page = Output(p.get<std::string>());
+            for (const auto& [path, entry] : page["sprites"].items()) {
+                if (entry.value("flip", false))
+                    flipped.insert(path);
+            }
+        }
+        return flipped;
+    }
+
     fs::path root;
     baker::BakeSummary summary;
     std::ostringstream errors;
@@ -285,8 +299,11 @@ TEST_F(BakerFixture, AtlasSpritesKeepTheirPaddingWithExtrudedEdges) {
     }
     ASSERT_TRUE(Bake()) << errors.str();
     std::map<std::string, std::vector<std::pair<std::string, json>>> byPage;
-    for (const auto& [path, sprite] : Sprites())
-        byPage[sprite.first].emplace_back(path, sprite.second);
+    const std::set<std::string> flipped = Flipped();  // on their twin's pixels, checked with the twin
+    for (const auto& [path, sprite] : Sprites()) {
+        if (!flipped.count(path))
+            byPage[sprite.first].emplace_back(path, sprite.second);
+    }
     ASSERT_GE(byPage.size(), 3u);
     // Previews share a page whatever their size; doll art is packed an item a page.
     ASSERT_GE(byPage["atlases/previews_accessories_0.png"].size(), 5u);
@@ -453,4 +470,70 @@ TEST_F(BakerFixture, ListedUiSpritesGetTheirOwnPageAndLastPagesAreTight) {
     Write("catalogue.json", CatalogueWith("uiPages", R"({"home": ["Star"]})"));
     ASSERT_TRUE(Bake()) << errors.str();
     EXPECT_EQ(Sprites().at("UI/Ribbon").first, "atlases/ui_0.png");
+}
+
+// A right-hand part whose pixels are the left twin's mirrored is stored once: its sprite names the
+// twin's rectangle with "flip". Pixels that differ at all, or a different size, keep their own; and a
+// hand moves only with everything its item draws, so wearing it never pulls in the other side's page.
+TEST_F(BakerFixture, MirrorTwinsShareTheOtherSidesPixelsOnlyWhenExact) {
+    const std::string left = R"(<rect x="-34" y="-44" width="7" height="9" fill="#E0E0E0"/>)";
+    struct Case {
+        const char* name;
+        const char* right;       // RightHand02.svg; empty: none, the left one mirrored
+        const char* rightHolds;  // RightHandAcc02.svg; the left hand then holds a thing of its own too
+        bool shared;
+    } cases[] = {
+        {"the left art mirrored", "", "", true},
+        {"drawn by hand, the exact mirror", R"(<rect x="27" y="-44" width="7" height="9" fill="#E0E0E0"/>)",
+         "", true},
+        {"one shade off", R"(<rect x="27" y="-44" width="7" height="9" fill="#E0E0E1"/>)", "", false},
+        {"one pixel wider", R"(<rect x="27" y="-44" width="8" height="9" fill="#E0E0E0"/>)", "", false},
+        {"the exact mirror holding its own thing",
+         R"(<rect x="27" y="-44" width="7" height="9" fill="#E0E0E0"/>)",
+         R"(<rect x="30" y="-60" width="3" height="20" fill="#A04040"/>)", false},
+    };
+    Write("items/LeftHand/LeftHand02.svg", DollSvg(left));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(art() / "items/RightHand/RightHand02.svg");
+        fs::remove(art() / "items/RightHandAcc/RightHandAcc02.svg");
+        fs::remove(art() / "items/LeftHandAcc/LeftHandAcc02.svg");
+        if (*c.right)
+            Write("items/RightHand/RightHand02.svg", DollSvg(c.right));
+        if (*c.rightHolds) {
+            Write("items/RightHandAcc/RightHandAcc02.svg", DollSvg(c.rightHolds));
+            Write("items/LeftHandAcc/LeftHandAcc02.svg",
+                  DollSvg(R"(<circle cx="-32" cy="-52" r="5" fill="#4040A0"/>)"));
+        }
+        ASSERT_TRUE(Bake()) << errors.str();
+        std::map<std::string, json> entries;  // sprite -> its page entry, with the page image
+        const json index = Output("atlases/index.json");
+        for (const json& p : index["pages"]) {
+            json page = Output(p.get<std::string>());
+            for (auto& [path, entry] : page["sprites"].items()) {
+                entries[path] = entry;
+                entries[path]["image"] = page["image"];
+            }
+        }
+        const json& twin = entries["Doll/LeftHand/LeftHand02"];
+        const json& right = entries["Doll/RightHand/RightHand02"];
+        ASSERT_TRUE(twin.is_object() && right.is_object());
+        if (c.shared) {
+            EXPECT_EQ(right["image"], twin["image"]);
+            EXPECT_EQ(right["rect"], twin["rect"]);
+            EXPECT_EQ(right.value("flip", false), true);
+        } else {
+            EXPECT_NE(right["image"], twin["image"]);
+            EXPECT_FALSE(right.value("flip", false));
+        }
+        EXPECT_FALSE(twin.value("flip", false));
+        // Item 1 (no art of its own on the right) stays shared through every case.
+        EXPECT_EQ(entries["Doll/RightHand/RightHand01"].value("flip", false), true);
+        EXPECT_EQ(entries["Doll/RightHandAcc/RightHandAcc01"].value("flip", false), true);
+    }
+    // The skeleton still places the right hand at its own, mirrored position.
+    const json rightHand =
+        Output("Skeleton/TestRightHand.json")["skins"]["RightHand/RightHand01"]["RightHand"];
+    const json leftHand = Output("Skeleton/TestLeftHand.json")["skins"]["LeftHand/LeftHand01"]["LeftHand"];
+    EXPECT_DOUBLE_EQ(rightHand["RightHand"]["x"].get<double>(), -leftHand["LeftHand"]["x"].get<double>());
 }

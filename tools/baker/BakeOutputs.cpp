@@ -17,15 +17,13 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // Bump when the page layout or the page description changes.
-constexpr int kAtlasVersion = 3;
+constexpr int kAtlasVersion = 4;
 
 // The doll's groups are shown an item at a time; the bare doll is always shown whole.
 bool PackedByItem(const std::string& group) {
     return group.rfind("doll_", 0) == 0;
 }
 
-// The item a doll sprite belongs to: its number ("Doll/LeftHandAcc/LeftHandAcc03" and
-// "Doll/LeftHand/LeftHand03_Cuff" are item 3); the bare doll is one item.
 int ItemOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t digit = path.find_first_of("0123456789", slash == std::string::npos ? 0 : slash);
@@ -45,7 +43,7 @@ std::string BakeRun::GroupDigest(const std::string& group, const std::vector<Spr
     Hasher h;
     h.AddInt(kAtlasVersion).AddInt(_catalogue.pageSize).AddInt(_catalogue.padding).Add(group);
     for (const SpriteOut& s : sprites) {
-        h.Add(s.path).Add(s.image.file).AddFloat(s.pivot[0]).AddFloat(s.pivot[1]);
+        h.Add(s.path).Add(s.image.file).Add(s.mirrorOf).AddFloat(s.pivot[0]).AddFloat(s.pivot[1]);
         for (float b : s.border)
             h.AddFloat(b);
     }
@@ -65,6 +63,13 @@ bool BakeRun::WritePage(const PageTask& task, std::string* error) const {
     json sprites = json::object();
     for (size_t i = 0; i < task.sprites.size(); ++i) {
         const SpriteOut& s = *task.sprites[i];
+        if (!s.mirrorOf.empty()) {
+            // Its twin's pixels, placed just before it, drawn mirrored.
+            sprites[s.path] = json{{"rect", {task.x[i], task.y[i], s.image.width, s.image.height}},
+                                   {"pivot", {Round4(s.pivot[0]), Round4(s.pivot[1])}},
+                                   {"flip", true}};
+            continue;
+        }
         std::optional<engine::PixelBuffer> image = _cache.LoadImage(s.image.file);
         if (!image || image->width != s.image.width || image->height != s.image.height) {
             *error = _cache.PathOf(s.image.file) + ": cached image is unreadable; delete the cache folder";
@@ -119,22 +124,32 @@ bool BakeRun::WriteOutputs() {
         }
         if (!reuse) {
             groupPages.clear();
+            // Mirrored twins take no room: they follow their twin onto its page.
+            std::vector<const SpriteOut*> packed;
+            std::map<std::string, std::vector<const SpriteOut*>> mirrors;  // twin path -> its mirror images
+            for (const SpriteOut& s : sprites) {
+                if (s.mirrorOf.empty()) {
+                    packed.push_back(&s);
+                } else {
+                    mirrors[s.mirrorOf].push_back(&s);
+                }
+            }
             std::vector<PackSize> sizes;
-            for (const SpriteOut& s : sprites)
-                sizes.push_back(PackSize{s.image.width, s.image.height});
+            for (const SpriteOut* s : packed)
+                sizes.push_back(PackSize{s->image.width, s->image.height});
             int tooLarge = -1;
             std::optional<PackLayout> layout;
             if (PackedByItem(group)) {
                 std::vector<int> items;
-                for (const SpriteOut& s : sprites)
-                    items.push_back(ItemOf(s.path));
+                for (const SpriteOut* s : packed)
+                    items.push_back(ItemOf(s->path));
                 layout = PackItems(sizes, items, _catalogue.pageSize, _catalogue.padding,
                                    MinItemPageArea(_catalogue.pageSize), &tooLarge);
             } else {
                 layout = PackSprites(sizes, _catalogue.pageSize, _catalogue.padding, &tooLarge);
             }
             if (!layout) {
-                const SpriteOut& s = sprites[tooLarge];
+                const SpriteOut& s = *packed[tooLarge];
                 return Fail(_spriteOwner[s.path] + ": " + s.path + " (" + std::to_string(s.image.width) +
                             "x" + std::to_string(s.image.height) + ") does not fit an atlas page of " +
                             std::to_string(_catalogue.pageSize) + " with its padding");
@@ -146,9 +161,14 @@ bool BakeRun::WriteOutputs() {
                 task.width = layout->pages[p].width;
                 task.height = layout->pages[p].height;
                 for (int id : layout->pages[p].sprites) {
-                    task.sprites.push_back(&sprites[id]);
+                    task.sprites.push_back(packed[id]);
                     task.x.push_back(layout->x[id]);
                     task.y.push_back(layout->y[id]);
+                    for (const SpriteOut* mirror : mirrors[packed[id]->path]) {
+                        task.sprites.push_back(mirror);
+                        task.x.push_back(layout->x[id]);
+                        task.y.push_back(layout->y[id]);
+                    }
                 }
                 tasks.push_back(std::move(task));
                 groupPages.push_back("atlases/" + PageName(group, static_cast<int>(p)) + ".json");

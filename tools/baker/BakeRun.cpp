@@ -23,7 +23,7 @@ bool BakeRun::Run() {
         return Fail(error);
     }
     if (!CheckTones() || !RenderAll() || !Assemble() || !AssembleEmblems() || !BakeAvatars() ||
-        !WriteOutputs()) {
+        !ShareTwins() || !WriteOutputs()) {
         return false;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -31,9 +31,9 @@ bool BakeRun::Run() {
         char line[256];
         std::snprintf(
             line, sizeof line,
-            "bake: %d sources (%d rendered), %d atlas pages (%d written), %d backdrops, %d skeletons "
-            "in %.1f s\n",
-            _summary->sources, _summary->rendered, _summary->pages, _summary->pagesWritten,
+            "bake: %d sources (%d rendered), %d atlas pages (%d written), %d mirrored twins, %d backdrops, "
+            "%d skeletons in %.1f s\n",
+            _summary->sources, _summary->rendered, _summary->pages, _summary->pagesWritten, _summary->twins,
             _summary->backdrops, _summary->skeletons, seconds);
         _out << line << std::flush;
     }

@@ -28,6 +28,9 @@ struct SpriteOut {
     ImageRef image;
     double pivot[2] = {0.5, 0.5};
     float border[4] = {0, 0, 0, 0};
+    // Set for a part drawn from its twin's pixels, mirrored: the twin's sprite path. Such a sprite has
+    // no pixels of its own on a page; it sits in its twin's group and names the twin's rectangle.
+    std::string mirrorOf;
 };
 
 struct PageTask {
@@ -41,6 +44,10 @@ struct PageTask {
 inline double Round4(double v) {
     return std::round(v * 10000.0) / 10000.0;
 }
+
+// The item a doll sprite belongs to: its number ("Doll/LeftHandAcc/LeftHandAcc03" and
+// "Doll/LeftHand/LeftHand03_Cuff" are item 3); the bare doll's parts are item -1. (BakeOutputs.cpp)
+int ItemOf(const std::string& path);
 
 inline std::string PageName(const std::string& group, int index) {
     return group + "_" + std::to_string(index);
@@ -90,6 +97,10 @@ private:
     // Backdrop disc, the doll clipped to the frame's opening, then the frame.
     static engine::PixelBuffer FramePortrait(const engine::PixelBuffer& doll, const engine::PixelBuffer& ring,
                                              const int backdrop[2][4]);
+
+    // Doll parts that are pixel-exact mirrors of their other-side twin move onto the twin's pages as
+    // mirrored regions. (BakeTwins.cpp)
+    bool ShareTwins();
 
     // Atlas pages, backdrops, skeleton files, the index and the manifest. (BakeOutputs.cpp)
     std::string GroupDigest(const std::string& group, const std::vector<SpriteOut>& sprites) const;

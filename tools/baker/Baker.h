@@ -24,6 +24,7 @@ struct BakeSummary {
     int pagesWritten = 0;  // of those, packed and written this run
     int skeletons = 0;     // layer skeleton files
     int backdrops = 0;     // loose backdrop pictures
+    int twins = 0;         // doll parts drawn from their mirror twin's pixels, not stored again
 };
 
 // true on success; progress goes to `out`, errors to `err`.

@@ -51,6 +51,18 @@ void FlipHorizontal(PixelBuffer& image) {
     }
 }
 
+bool IsMirrorImage(const PixelBuffer& a, const PixelBuffer& b) {
+    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
+        return false;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (std::memcmp(a.At(x, y), b.At(a.width - 1 - x, y), 4) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 void BleedColour(PixelBuffer& image, int passes) {
     const int w = image.width, h = image.height;
     if (w == 0 || h == 0)

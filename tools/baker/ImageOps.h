@@ -14,6 +14,9 @@ using engine::RectI;
 RectI AlphaBounds(const PixelBuffer& image);
 PixelBuffer Crop(const PixelBuffer& image, const RectI& rect);
 void FlipHorizontal(PixelBuffer& image);
+// true when `b` is `a` mirrored left to right, every channel of every pixel (the colour under zero alpha
+// too: filtering blends it in at the edges).
+bool IsMirrorImage(const PixelBuffer& a, const PixelBuffer& b);
 // Gives fully transparent pixels near the content the colour of their opaque
 // neighbours (alpha stays 0), so filtered sampling shows no dark fringe.
 void BleedColour(PixelBuffer& image, int passes);

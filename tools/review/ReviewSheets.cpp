@@ -53,7 +53,8 @@ public:
             for (const auto& [path, entry] : sprites.items()) {
                 const json& r = entry.at("rect");
                 _sprites[path] = Entry{
-                    image, engine::RectI{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()}};
+                    image, engine::RectI{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()},
+                    entry.value("flip", false)};
             }
         }
         return true;
@@ -86,7 +87,10 @@ public:
         const std::optional<PixelBuffer>& page = _pictures[it->second.image];
         if (!page)
             return std::nullopt;
-        return baker::Crop(*page, it->second.rect);
+        PixelBuffer sprite = baker::Crop(*page, it->second.rect);
+        if (it->second.flip)
+            baker::FlipHorizontal(sprite);
+        return sprite;
     }
 
     // Sprites directly inside `folder`, by name, as Resources lists them.
@@ -105,6 +109,7 @@ private:
     struct Entry {
         std::string image;
         engine::RectI rect;
+        bool flip = false;  // a twin drawn from the other side's pixels
     };
     std::string _root;
     std::map<std::string, Entry> _sprites;

@@ -55,6 +55,9 @@ protected:
                 "Items/OffPage": {"rect": [60, 0, 8, 8]},
                 "Items/BadPivot": {"rect": [0, 0, 4, 4], "pivot": [0.5]},
                 "Items/NoRect": {"pivot": [0, 0]},
+                "Items/FlipWord": {"rect": [0, 0, 4, 4], "flip": "yes"},
+                "Items/FlipSliced": {"rect": [0, 0, 16, 16], "flip": true, "border": [1, 2, 3, 4]},
+                "Items/Item07": {"rect": [16, 8, 16, 8], "flip": true},
                 "Other/Elsewhere": {"rect": [32, 0, 16, 16]}
             }})");
         res = std::make_unique<Resources>(assets.Str(), &device);
@@ -73,15 +76,15 @@ protected:
 
 TEST_F(ResourcesFolder, LoadAllSortsAtlasAndLooseSpritesByName) {
     LogCapture log;
-    std::vector<std::string> expected{"Items/Item01", "Items/Item02", "Items/Item03", "Items/Item05",
-                                      "Items/Item10"};
+    std::vector<std::string> expected{"Items/Item01", "Items/Item02", "Items/Item03",
+                                      "Items/Item05", "Items/Item07", "Items/Item10"};
     EXPECT_EQ(Names(res->LoadAllSprites("Items")), expected);
     EXPECT_EQ(Names(res->LoadAllSprites("Items\\")), expected);
     EXPECT_EQ(Names(res->LoadAllSprites("/Items/")), expected);
     EXPECT_EQ(Names(res->LoadAllSprites("Items/Sub")), (std::vector<std::string>{"Items/Sub/Deep"}));
     // The malformed atlas entries were reported once, by path, when the index was read.
-    for (const char* bad :
-         {"Items/Bad", "Items/Fraction", "Items/OffPage", "Items/BadPivot", "Items/NoRect"}) {
+    for (const char* bad : {"Items/Bad", "Items/Fraction", "Items/OffPage", "Items/BadPivot", "Items/NoRect",
+                            "Items/FlipWord", "Items/FlipSliced"}) {
         EXPECT_EQ(log.Count({"atlases/page0.json", "'" + std::string(bad) + "'"}), 1) << bad << "\n"
                                                                                       << log.All();
     }
@@ -102,6 +105,11 @@ TEST_F(ResourcesFolder, AtlasSpriteCarriesRegionPivotAndBorders) {
     EXPECT_TRUE(a->HasBorders());
     EXPECT_FALSE(b->HasBorders());
     EXPECT_EQ(b->region, (engine::RectI{16, 0, 16, 8}));
+    EXPECT_FALSE(a->flipX || b->flipX);
+    SpritePtr mirrored = res->LoadSprite("Items/Item07");
+    ASSERT_TRUE(mirrored);
+    EXPECT_TRUE(mirrored->flipX);
+    EXPECT_EQ(mirrored->region, (engine::RectI{16, 8, 16, 8}));
     EXPECT_EQ(a->page, b->page) << "sprites of one page share it";
     EXPECT_EQ(a->page->File(), "atlases/page0.png");
     EXPECT_EQ(a->page->Width(), 64);
