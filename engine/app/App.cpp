@@ -193,7 +193,7 @@ bool App::Init() {
 
     _resources = std::make_unique<Resources>(_assetDir, _device.get());
     RunContext::Current().resources = _resources.get();
-    ApplyTextureBudget();
+    ApplyTextureSettings();
     if (_config.stream || !_config.headless) {
         // Two decoders keep a phone's main core free without starving the others.
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -223,12 +223,29 @@ bool App::LoadScene(const std::string& name) {
     return true;
 }
 
-void App::ApplyTextureBudget() {
-    // The settings file is shared with the service layer; the budget is the engine's one key in it.
+void App::ApplyTextureSettings() {
+    // The settings file is shared with the service layer; the engine reads only its texture keys.
     if (!_resources->LoadBytes("settings.json", false))
         return;  // an asset folder without settings (tests, tools)
     auto settings = _resources->LoadJson("settings");
-    if (!settings || !settings->is_object() || !settings->contains("texture_budget_mib"))
+    if (!settings || !settings->is_object())
+        return;
+    if (settings->contains("half_size_pictures")) {
+        const auto& list = (*settings)["half_size_pictures"];
+        std::vector<std::string> prefixes;
+        if (list.is_array()) {
+            for (const auto& entry : list) {
+                if (entry.is_string() && !entry.get<std::string>().empty())
+                    prefixes.push_back(entry.get<std::string>());
+            }
+        }
+        if (!list.is_array() || prefixes.size() != list.size())
+            LOG_ERROR(kTag,
+                      "settings: half_size_pictures must be a list of file name beginnings; "
+                      "only its non-empty texts are used");
+        _resources->Textures().SetHalfSizePictures(std::move(prefixes));
+    }
+    if (!settings->contains("texture_budget_mib"))
         return;
     const auto& value = (*settings)["texture_budget_mib"];
     if (!value.is_number() || value.get<double>() < 1 || value.get<double>() > 4096) {
@@ -252,6 +269,8 @@ void App::UpdateCanvas() {
                    static_cast<float>(_screenHeight) / _pixelsPerUnit};
     if (_scene)
         _scene->SetCanvasSize(_canvasSize);
+    if (_resources)
+        _resources->Textures().SetOutputScale(_pixelsPerUnit);
 }
 
 void App::Resize(int width, int height) {

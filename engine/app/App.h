@@ -113,7 +113,7 @@ public:
 
 private:
     void UpdateCanvas();
-    void ApplyTextureBudget();
+    void ApplyTextureSettings();
     void NotifyQuit();
     bool WriteDrawHashes(const std::string& file) const;
     Vec2 WindowToPixel(int x, int y) const;

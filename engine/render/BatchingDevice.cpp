@@ -158,9 +158,10 @@ void BatchingDevice::UpdateTexture(Texture& texture, const PixelBuffer& pixels) 
     _inner.UpdateTexture(texture, pixels);
 }
 
-TexturePtr BatchingDevice::CreateBlankTexture(int width, int height, const std::string& debugName) {
+TexturePtr BatchingDevice::CreateBlankTexture(int width, int height, const std::string& debugName,
+                                              int level) {
     Flush();
-    return _inner.CreateBlankTexture(width, height, debugName);
+    return _inner.CreateBlankTexture(width, height, debugName, level);
 }
 
 void BatchingDevice::UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow,

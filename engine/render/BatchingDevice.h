@@ -31,7 +31,7 @@ public:
     int OutputHeight() const override { return _inner.OutputHeight(); }
     TexturePtr CreateTexture(const PixelBuffer& pixels, const std::string& debugName) override;
     void UpdateTexture(Texture& texture, const PixelBuffer& pixels) override;
-    TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName) override;
+    TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName, int level) override;
     void UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow, int rowCount) override;
     void UpdateTextureRect(Texture& texture, const RectI& rect, const PixelBuffer& pixels,
                            const std::string& debugName) override;

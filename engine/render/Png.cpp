@@ -11,7 +11,73 @@
 
 namespace engine {
 
-std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std::string& what) {
+namespace {
+
+// Averages blocks of (2^level)^2 pixels as rows arrive, weighting colour by alpha so a transparent
+// neighbour does not darken an edge; a block with nothing opaque keeps its plain average colour (the
+// atlas' extruded edges).
+class BoxReducer {
+public:
+    BoxReducer(int width, int height, int level) : _width(width), _height(height), _level(level) {
+        _out.width = ReducedSide(width, level);
+        _out.height = ReducedSide(height, level);
+        _out.rgba.resize(static_cast<size_t>(_out.width) * _out.height * 4);
+        _sums.assign(static_cast<size_t>(_out.width) * 7, 0);
+    }
+
+    void AddRow(const uint8_t* row) {
+        for (int x = 0; x < _width; ++x) {
+            const uint8_t* p = row + static_cast<size_t>(x) * 4;
+            uint32_t* s = &_sums[static_cast<size_t>(x >> _level) * 7];
+            const uint32_t a = p[3];
+            s[0] += p[0] * a;
+            s[1] += p[1] * a;
+            s[2] += p[2] * a;
+            s[3] += a;
+            s[4] += p[0];
+            s[5] += p[1];
+            s[6] += p[2];
+        }
+        ++_rows;
+        if ((_rows & ((1 << _level) - 1)) == 0 || _rows == _height)
+            EmitRow();
+    }
+
+    PixelBuffer Take() { return std::move(_out); }
+
+private:
+    void EmitRow() {
+        const int y = (_rows - 1) >> _level;
+        const uint32_t rows = static_cast<uint32_t>(_rows - (y << _level));
+        uint8_t* out = &_out.rgba[static_cast<size_t>(y) * _out.width * 4];
+        for (int x = 0; x < _out.width; ++x) {
+            uint32_t* s = &_sums[static_cast<size_t>(x) * 7];
+            const uint32_t cols = static_cast<uint32_t>(std::min(1 << _level, _width - (x << _level)));
+            const uint32_t count = rows * cols;
+            const uint32_t a = s[3];
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<uint8_t>(a > 0 ? (s[c] + a / 2) / a : (s[4 + c] + count / 2) / count);
+            out[3] = static_cast<uint8_t>((a + count / 2) / count);
+            out += 4;
+            std::fill(s, s + 7, 0u);
+        }
+    }
+
+    int _width;
+    int _height;
+    int _level;
+    int _rows = 0;
+    std::vector<uint32_t> _sums;  // per stored pixel: colour x alpha (3), alpha, plain colour (3)
+    PixelBuffer _out;
+};
+
+}  // namespace
+
+std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std::string& what, int level) {
+    if (level < 0 || level > kMaxPngLevel) {
+        LOG_ERROR("Png", "cannot decode '%s' %d halvings down", what.c_str(), level);
+        return std::nullopt;
+    }
     spng_ctx* ctx = spng_ctx_new(0);
     if (!ctx)
         return std::nullopt;
@@ -27,12 +93,35 @@ std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std
         err = spng_get_ihdr(ctx, &ihdr);
     if (!err)
         err = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &outSize);
-    if (!err) {
+    if (!err && level > 0 && ihdr.interlace_method == SPNG_INTERLACE_NONE) {
+        // Row by row into the reducer: the full-size picture never sits in memory.
+        const int width = static_cast<int>(ihdr.width), height = static_cast<int>(ihdr.height);
+        BoxReducer reducer(width, height, level);
+        std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+        err = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+        int rows = 0;
+        while (!err && rows < height) {
+            err = spng_decode_row(ctx, row.data(), row.size());
+            if (!err || err == SPNG_EOI) {
+                reducer.AddRow(row.data());
+                ++rows;
+                err = err == SPNG_EOI && rows < height ? SPNG_EOI : 0;
+            }
+        }
+        if (!err)
+            result = reducer.Take();
+    } else if (!err) {
         PixelBuffer pixels;
         pixels.width = static_cast<int>(ihdr.width);
         pixels.height = static_cast<int>(ihdr.height);
         pixels.rgba.resize(outSize);
         err = spng_decode_image(ctx, pixels.rgba.data(), outSize, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+        if (!err && level > 0) {
+            BoxReducer reducer(pixels.width, pixels.height, level);
+            for (int y = 0; y < pixels.height; ++y)
+                reducer.AddRow(pixels.At(0, y));
+            pixels = reducer.Take();
+        }
         if (!err)
             result = std::move(pixels);
     }

@@ -13,9 +13,13 @@ namespace engine {
 // The longest side a decoded PNG may have (64 MiB of RGBA at most).
 constexpr uint32_t kMaxPngSide = 4096;
 
-// Decodes any PNG colour type to RGBA8. nullopt on malformed data or a side over kMaxPngSide
-// (logged with `what`).
-std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std::string& what);
+// The most halvings a decode may take a picture down.
+constexpr int kMaxPngLevel = 2;
+// Decodes any PNG colour type to RGBA8, `level` halvings down (each side ReducedSide of the header's,
+// every stored pixel the alpha-weighted average of the block it covers). nullopt on malformed data, a
+// side over kMaxPngSide or a level outside 0..kMaxPngLevel (logged with `what`).
+std::optional<PixelBuffer> DecodePng(const uint8_t* data, size_t size, const std::string& what,
+                                     int level = 0);
 // The size a PNG's header declares, from its first kPngHeadBytes bytes; false when they are not a
 // PNG header or a side is 0 or over kMaxPngSide.
 constexpr size_t kPngHeadBytes = 24;

@@ -12,9 +12,10 @@ TexturePtr RecordingDevice::CreateTexture(const PixelBuffer& pixels, const std::
     return std::make_shared<Texture>(this, _nextId++, pixels.width, pixels.height, debugName);
 }
 
-TexturePtr RecordingDevice::CreateBlankTexture(int width, int height, const std::string& debugName) {
+TexturePtr RecordingDevice::CreateBlankTexture(int width, int height, const std::string& debugName,
+                                               int level) {
     ++_liveTextures;
-    return std::make_shared<Texture>(this, _nextId++, width, height, debugName);
+    return std::make_shared<Texture>(this, _nextId++, width, height, debugName, level);
 }
 
 TexturePtr RecordingDevice::CreateRenderTarget(int width, int height, const std::string& debugName) {

@@ -30,7 +30,7 @@ public:
     int OutputHeight() const override { return _height; }
     TexturePtr CreateTexture(const PixelBuffer& pixels, const std::string& debugName) override;
     void UpdateTexture(Texture&, const PixelBuffer&) override {}
-    TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName) override;
+    TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName, int level) override;
     void UpdateTextureRows(Texture&, const PixelBuffer&, int, int rowCount) override {
         _uploadedRows += rowCount;
     }

@@ -5,6 +5,7 @@
 // and benchmarks).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,11 +17,22 @@ namespace engine {
 
 class RenderDevice;
 
-// A texture owned by a device. Released with the last shared_ptr.
+// The side of a picture stored `level` halvings down (rounded up, so no edge pixel is lost).
+constexpr int ReducedSide(int side, int level) {
+    return (side + (1 << level) - 1) >> level;
+}
+
+// A texture owned by a device. Released with the last shared_ptr. Its size is the picture's (what
+// sources and uvs are measured in); a reduced texture holds it `Level()` halvings down.
 class Texture {
 public:
-    Texture(RenderDevice* device, uint32_t id, int width, int height, std::string debugName)
-        : _device(device), _id(id), _width(width), _height(height), _debugName(std::move(debugName)) {}
+    Texture(RenderDevice* device, uint32_t id, int width, int height, std::string debugName, int level = 0)
+        : _device(device),
+          _id(id),
+          _width(width),
+          _height(height),
+          _level(level),
+          _debugName(std::move(debugName)) {}
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -28,6 +40,12 @@ public:
     uint32_t Id() const { return _id; }
     int Width() const { return _width; }
     int Height() const { return _height; }
+    int Level() const { return _level; }
+    int StoredWidth() const { return ReducedSide(_width, _level); }
+    int StoredHeight() const { return ReducedSide(_height, _level); }
+    size_t StoredBytes() const {
+        return static_cast<size_t>(StoredWidth()) * static_cast<size_t>(StoredHeight()) * 4;
+    }
     // Stable name used in draw streams (the asset path for loaded textures).
     const std::string& DebugName() const { return _debugName; }
 
@@ -36,6 +54,7 @@ private:
     uint32_t _id;
     int _width;
     int _height;
+    int _level;
     std::string _debugName;
 };
 
@@ -71,9 +90,10 @@ public:
     virtual TexturePtr CreateTexture(const PixelBuffer& pixels, const std::string& debugName) = 0;
     // Replaces the pixels of an existing texture of the same size.
     virtual void UpdateTexture(Texture& texture, const PixelBuffer& pixels) = 0;
-    // A texture whose pixels arrive later, a band of rows at a time (large pictures, over several frames).
-    virtual TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName) = 0;
-    // Replaces rows [firstRow, firstRow + rowCount) with those of `pixels` (the texture's size).
+    // A texture whose pixels arrive later, a band of rows at a time (large pictures, over several frames),
+    // stored `level` halvings below width x height (a screen showing it at half size or less).
+    virtual TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName, int level) = 0;
+    // Replaces rows [firstRow, firstRow + rowCount) with those of `pixels` (the texture's stored size).
     virtual void UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow,
                                    int rowCount) = 0;
     // Replaces the pixels of `rect` within the texture with `pixels` (the rectangle's size); debugName

@@ -70,17 +70,18 @@ int SdlRenderDevice::OutputHeight() const {
 TexturePtr SdlRenderDevice::CreateTexture(const PixelBuffer& pixels, const std::string& debugName) {
     if (pixels.Empty())
         return nullptr;
-    TexturePtr texture = CreateBlankTexture(pixels.width, pixels.height, debugName);
+    TexturePtr texture = CreateBlankTexture(pixels.width, pixels.height, debugName, 0);
     if (texture)
         SDL_UpdateTexture(Find(texture.get()), nullptr, pixels.rgba.data(), pixels.width * 4);
     return texture;
 }
 
-TexturePtr SdlRenderDevice::CreateBlankTexture(int width, int height, const std::string& debugName) {
-    if (width <= 0 || height <= 0)
+TexturePtr SdlRenderDevice::CreateBlankTexture(int width, int height, const std::string& debugName,
+                                               int level) {
+    if (width <= 0 || height <= 0 || level < 0 || level > 4)
         return nullptr;
-    SDL_Texture* tex =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                         ReducedSide(width, level), ReducedSide(height, level));
     if (!tex) {
         LOG_ERROR("Render", "texture '%s' %dx%d failed: %s", debugName.c_str(), width, height,
                   SDL_GetError());
@@ -89,14 +90,14 @@ TexturePtr SdlRenderDevice::CreateBlankTexture(int width, int height, const std:
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     uint32_t id = _nextId++;
     _textures[id] = tex;
-    return std::make_shared<Texture>(this, id, width, height, debugName);
+    return std::make_shared<Texture>(this, id, width, height, debugName, level);
 }
 
 void SdlRenderDevice::UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow,
                                         int rowCount) {
     SDL_Texture* tex = Find(&texture);
-    if (!tex || pixels.width != texture.Width() || pixels.height != texture.Height() || firstRow < 0 ||
-        rowCount <= 0 || firstRow > pixels.height - rowCount)
+    if (!tex || pixels.width != texture.StoredWidth() || pixels.height != texture.StoredHeight() ||
+        firstRow < 0 || rowCount <= 0 || firstRow > pixels.height - rowCount)
         return;
     SDL_Rect band{0, firstRow, pixels.width, rowCount};
     SDL_UpdateTexture(tex, &band, pixels.At(0, firstRow), pixels.width * 4);
@@ -114,7 +115,7 @@ void SdlRenderDevice::UpdateTextureRect(Texture& texture, const RectI& rect, con
 
 void SdlRenderDevice::UpdateTexture(Texture& texture, const PixelBuffer& pixels) {
     SDL_Texture* tex = Find(&texture);
-    if (!tex || pixels.width != texture.Width() || pixels.height != texture.Height())
+    if (!tex || pixels.width != texture.StoredWidth() || pixels.height != texture.StoredHeight())
         return;
     SDL_UpdateTexture(tex, nullptr, pixels.rgba.data(), pixels.width * 4);
 }
@@ -162,6 +163,20 @@ void SdlRenderDevice::DrawQuad(Texture* texture, const RectI& src, const Rect& d
     SDL_Texture* tex = Find(texture);
     if (!tex)
         return;
+    if (texture->Level() > 0) {
+        // A reduced texture's source falls between its stored pixels: only uvs say where.
+        const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+        const float u0 = src.x / tw, u1 = (src.x + src.w) / tw, v0 = src.y / th, v1 = (src.y + src.h) / th;
+        const SDL_Vertex v[4] = {{{d.x, d.y}, c, {u0, v0}},
+                                 {{d.x + d.w, d.y}, c, {u1, v0}},
+                                 {{d.x + d.w, d.y + d.h}, c, {u1, v1}},
+                                 {{d.x, d.y + d.h}, c, {u0, v1}}};
+        static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_RenderGeometry(_renderer, tex, v, 4, kQuad, 6);
+        return;
+    }
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     SDL_Rect s{src.x, src.y, src.w, src.h};

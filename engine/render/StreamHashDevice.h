@@ -20,8 +20,8 @@ public:
     int OutputHeight() const override { return _inner.OutputHeight(); }
     TexturePtr CreateTexture(const PixelBuffer& pixels, const std::string& debugName) override;
     void UpdateTexture(Texture& texture, const PixelBuffer& pixels) override;
-    TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName) override {
-        return _inner.CreateBlankTexture(width, height, debugName);
+    TexturePtr CreateBlankTexture(int width, int height, const std::string& debugName, int level) override {
+        return _inner.CreateBlankTexture(width, height, debugName, level);
     }
     void UpdateTextureRows(Texture& texture, const PixelBuffer& pixels, int firstRow, int rowCount) override {
         _inner.UpdateTextureRows(texture, pixels, firstRow, rowCount);

@@ -36,9 +36,18 @@ public:
     TexturePage& operator=(const TexturePage&) = delete;
 
     const std::string& File() const { return _file; }
+    // The picture's size, whatever size it is stored at.
     int Width() const { return _width; }
     int Height() const { return _height; }
-    size_t Bytes() const { return static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4; }
+    // Halvings the page is decoded down by (the loader's choice), and what that takes in memory.
+    int Level() const { return _level; }
+    int StoredWidth() const { return ReducedSide(_width, _level); }
+    int StoredHeight() const { return ReducedSide(_height, _level); }
+    size_t Bytes() const {
+        return static_cast<size_t>(StoredWidth()) * static_cast<size_t>(StoredHeight()) * 4;
+    }
+    // What its texture takes now (0 when absent).
+    size_t ResidentBytes() const { return _texture ? _texture->StoredBytes() : 0; }
     State GetState() const { return _state; }
     bool IsResident() const { return _state == State::Resident; }
     bool Failed() const { return _state == State::Failed; }
@@ -64,6 +73,7 @@ public:
 
     // ---- for the loader
     void SetState(State state) { _state = state; }
+    void SetLevel(int level) { _level = level; }
     void SetTexture(TexturePtr texture) {
         _texture = std::move(texture);
         _state = _texture ? State::Resident : State::Absent;
@@ -79,6 +89,7 @@ private:
     std::string _file;
     int _width;
     int _height;
+    int _level = 0;
     PageLoader* _loader;
     State _state = State::Absent;
     TexturePtr _texture;

@@ -46,6 +46,32 @@ void TextureStore::SetBudget(size_t bytes) {
     _overBudgetReported = false;
 }
 
+void TextureStore::SetHalfSizePictures(std::vector<std::string> prefixes) {
+    _halfSizePrefixes = std::move(prefixes);
+}
+
+int TextureStore::LevelFor(const std::string& file) const {
+    if (_halfSizeLevel == 0)
+        return 0;
+    for (const std::string& prefix : _halfSizePrefixes) {
+        if (file.starts_with(prefix))
+            return _halfSizeLevel;
+    }
+    return 0;
+}
+
+void TextureStore::SetOutputScale(float pixelsPerUnit) {
+    const int level = pixelsPerUnit > 0.0f && pixelsPerUnit <= 0.5f ? 1 : 0;
+    if (level == _halfSizeLevel)
+        return;
+    _halfSizeLevel = level;
+    for (auto& [file, page] : _pages) {
+        // A page on its way comes back at the old size and is sent again from Replace.
+        if (page->IsResident() && page->Resident()->Level() != LevelFor(file))
+            Load(*page);
+    }
+}
+
 void TextureStore::Prefetch(TexturePage& page) {
     if (page.GetState() == TexturePage::State::Absent)
         Request(page);
@@ -59,7 +85,12 @@ void TextureStore::StartStreaming(int threads, size_t uploadBytesPerFrame) {
 void TextureStore::Request(TexturePage& page) {
     if (page.GetState() != TexturePage::State::Absent)
         return;
+    Load(page);
+}
+
+void TextureStore::Load(TexturePage& page) {
     page.SetState(TexturePage::State::Loading);
+    page.SetLevel(LevelFor(page.File()));
     if (_pool) {
         ++_pending;
         _queued.push_back(&page);
@@ -69,8 +100,8 @@ void TextureStore::Request(TexturePage& page) {
     std::optional<std::vector<uint8_t>> bytes = _reader(page.File());
     std::optional<PixelBuffer> pixels;
     if (bytes)
-        pixels = DecodePng(bytes->data(), bytes->size(), page.File());
-    Install(page, pixels ? &*pixels : nullptr);
+        pixels = DecodePng(bytes->data(), bytes->size(), page.File(), page.Level());
+    Install(page, pixels ? &*pixels : nullptr, page.Level());
 }
 
 void TextureStore::Dispatch() {
@@ -78,23 +109,24 @@ void TextureStore::Dispatch() {
         TexturePage& page = *_queued.front();
         _queued.pop_front();
         ++_inFlight;
-        _pool->Submit([this, target = &page, file = page.File()] {
+        _pool->Submit([this, target = &page, file = page.File(), level = page.Level()] {
             std::optional<PixelBuffer> pixels;
             if (std::optional<std::vector<uint8_t>> bytes = _reader(file))
-                pixels = DecodePng(bytes->data(), bytes->size(), file);
+                pixels = DecodePng(bytes->data(), bytes->size(), file, level);
             {
                 std::lock_guard<std::mutex> lock(_decodedMutex);
-                _decoded.push_back({target, std::move(pixels)});
+                _decoded.push_back({target, level, std::move(pixels)});
             }
             _decodedReady.notify_all();
         });
     }
 }
 
-bool TextureStore::Accept(TexturePage& page, const PixelBuffer* pixels) {
-    if (pixels && (pixels->width != page.Width() || pixels->height != page.Height())) {
+bool TextureStore::Accept(TexturePage& page, const PixelBuffer* pixels, int level) {
+    const int width = ReducedSide(page.Width(), level), height = ReducedSide(page.Height(), level);
+    if (pixels && (pixels->width != width || pixels->height != height)) {
         LOG_ERROR(kTag, "'%s' decoded to %dx%d, its header said %dx%d", page.File().c_str(), pixels->width,
-                  pixels->height, page.Width(), page.Height());
+                  pixels->height, width, height);
         pixels = nullptr;
     }
     if (!pixels) {
@@ -144,8 +176,8 @@ void TextureStore::Collect() {
     }
     _inFlight -= std::min(_inFlight, decoded.size());
     for (Decoded& d : decoded) {
-        if (Accept(*d.page, d.pixels ? &*d.pixels : nullptr))
-            _uploads.push_back({d.page, std::move(*d.pixels), nullptr, 0});
+        if (Accept(*d.page, d.pixels ? &*d.pixels : nullptr, d.level))
+            _uploads.push_back({d.page, d.level, std::move(*d.pixels), nullptr, 0});
         else
             --_pending;
     }
@@ -158,43 +190,47 @@ void TextureStore::Upload(size_t bytes) {
     while (!_uploads.empty()) {
         Slicing& u = _uploads.front();
         TexturePage& page = *u.page;
-        const size_t rowBytes = static_cast<size_t>(page.Width()) * 4;
+        const size_t rowBytes = static_cast<size_t>(u.pixels.width) * 4;
+        const size_t pageBytes = rowBytes * static_cast<size_t>(u.pixels.height);
         // At least a row a frame; past the first upload only what the slice still holds.
         if (sent && bytes < rowBytes)
             break;
         // Making a texture larger than a slice clears all of it (the driver's memory, page faults
         // included), as costly as a slice: that is a frame's work of its own.
-        const bool large = page.Bytes() > _uploadPerFrame;
+        const bool large = pageBytes > _uploadPerFrame;
         if (!u.texture && large && sent && !whole)
             break;
         if (!u.texture) {
-            MakeRoom(page.Bytes());
+            MakeRoom(pageBytes);
             u.texture = _device
-                            ? _device->CreateBlankTexture(page.Width(), page.Height(), page.File())
-                            : std::make_shared<Texture>(nullptr, 0, page.Width(), page.Height(), page.File());
+                            ? _device->CreateBlankTexture(page.Width(), page.Height(), page.File(), u.level)
+                            : std::make_shared<Texture>(nullptr, 0, page.Width(), page.Height(), page.File(),
+                                                        u.level);
             if (!u.texture) {
                 page.SetState(TexturePage::State::Failed);
                 --_pending;
                 _uploads.pop_front();
                 continue;
             }
-            _resident += page.Bytes();
+            // Counted from its making: the driver holds the memory from now.
+            _resident += pageBytes;
             if (large && !whole)
                 break;
         }
         const int rows = static_cast<int>(
-            std::clamp<size_t>(bytes / rowBytes, 1, static_cast<size_t>(page.Height() - u.nextRow)));
+            std::clamp<size_t>(bytes / rowBytes, 1, static_cast<size_t>(u.pixels.height - u.nextRow)));
         if (_device)
             _device->UpdateTextureRows(*u.texture, u.pixels, u.nextRow, rows);
         u.nextRow += rows;
         bytes -= std::min(bytes, rows * rowBytes);
         sent = true;
-        if (u.nextRow < page.Height())
+        if (u.nextRow < u.pixels.height)
             break;  // the slice is spent
-        page.SetTexture(std::move(u.texture));
-        ++_decodes;
+        TexturePtr texture = std::move(u.texture);
         --_pending;
         _uploads.pop_front();
+        _resident -= std::min(_resident, pageBytes);  // Replace counts it again
+        Replace(page, std::move(texture));
         // The burst is over: its file and pixel buffers are free now.
         if (_pending == 0)
             ReturnFreeHeap();
@@ -202,20 +238,35 @@ void TextureStore::Upload(size_t bytes) {
     Dispatch();
 }
 
-void TextureStore::Install(TexturePage& page, const PixelBuffer* pixels) {
-    if (!Accept(page, pixels))
+void TextureStore::Install(TexturePage& page, const PixelBuffer* pixels, int level) {
+    if (!Accept(page, pixels, level))
         return;
-    MakeRoom(page.Bytes());
-    TexturePtr texture =
-        _device ? _device->CreateTexture(*pixels, page.File())
-                : std::make_shared<Texture>(nullptr, 0, pixels->width, pixels->height, page.File());
+    MakeRoom(pixels->rgba.size());
+    TexturePtr texture;
+    if (!_device) {
+        texture = std::make_shared<Texture>(nullptr, 0, page.Width(), page.Height(), page.File(), level);
+    } else if (level == 0) {
+        texture = _device->CreateTexture(*pixels, page.File());
+    } else {
+        texture = _device->CreateBlankTexture(page.Width(), page.Height(), page.File(), level);
+        if (texture)
+            _device->UpdateTextureRows(*texture, *pixels, 0, pixels->height);
+    }
     if (!texture) {
         page.SetState(TexturePage::State::Failed);
         return;
     }
+    Replace(page, std::move(texture));
+}
+
+void TextureStore::Replace(TexturePage& page, TexturePtr texture) {
+    _resident -= std::min(_resident, page.ResidentBytes());
+    _resident += texture->StoredBytes();
     page.SetTexture(std::move(texture));
-    _resident += page.Bytes();
     ++_decodes;
+    // The output's scale changed while it was on its way.
+    if (page.Resident()->Level() != LevelFor(page.File()))
+        Load(page);
 }
 
 bool TextureStore::Evictable(const TexturePage& page) const {
@@ -250,7 +301,7 @@ void TextureStore::MakeRoom(size_t incoming) {
 void TextureStore::Release(TexturePage& page) {
     if (!page.IsResident())
         return;
-    _resident -= std::min(_resident, page.Bytes());
+    _resident -= std::min(_resident, page.ResidentBytes());
     page.SetTexture(nullptr);
     ++_evictions;
 }

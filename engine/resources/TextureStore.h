@@ -48,6 +48,17 @@ public:
     TexturePagePtr Page(const std::string& file, int width, int height);
     TexturePagePtr Find(const std::string& file) const;
 
+    // Pictures whose file starts with one of `prefixes` are never drawn larger than their own size on
+    // the canvas (backdrops, the doll): where the screen shows the canvas at half size or less they
+    // decode at half size, which takes a quarter of the memory and filters better than the screen's
+    // own minification.
+    void SetHalfSizePictures(std::vector<std::string> prefixes);
+    // Output pixels per canvas unit. A change re-decodes the pages it concerns at their new size; each
+    // draws as it was until that arrives.
+    void SetOutputScale(float pixelsPerUnit);
+    // Halvings a page of `file` decodes down by now.
+    int LevelFor(const std::string& file) const;
+
     size_t Budget() const { return _budget; }
     void SetBudget(size_t bytes);
     size_t ResidentBytes() const { return _resident; }
@@ -86,8 +97,12 @@ private:
     // Releases the oldest evictable pages until `incoming` more bytes fit the budget.
     void MakeRoom(size_t incoming);
     void Release(TexturePage& page);
-    void Install(TexturePage& page, const PixelBuffer* pixels);
-    bool Accept(TexturePage& page, const PixelBuffer* pixels);
+    // Decodes (or queues) the page at the level it should have now.
+    void Load(TexturePage& page);
+    void Install(TexturePage& page, const PixelBuffer* pixels, int level);
+    // Gives the page its texture in place of the one it had, counting the difference.
+    void Replace(TexturePage& page, TexturePtr texture);
+    bool Accept(TexturePage& page, const PixelBuffer* pixels, int level);
     // Takes what the workers decoded into the upload queue.
     void Collect();
     // Hands queued pages to the workers while few enough wait in memory.
@@ -97,11 +112,13 @@ private:
 
     struct Decoded {
         TexturePage* page;
+        int level;
         std::optional<PixelBuffer> pixels;
     };
     struct Slicing {
         TexturePage* page;
-        PixelBuffer pixels;
+        int level;
+        PixelBuffer pixels;  // at the stored size
         TexturePtr texture;
         int nextRow = 0;
     };
@@ -109,6 +126,8 @@ private:
     RenderDevice* _device;
     Reader _reader;
     size_t _budget = kDefaultBudget;
+    std::vector<std::string> _halfSizePrefixes;
+    int _halfSizeLevel = 0;  // 1 while the output shows the canvas at half size or less
     size_t _resident = 0;
     uint64_t _frame = 2;  // pages start as last drawn at 0: old enough to release
     int _decodes = 0;

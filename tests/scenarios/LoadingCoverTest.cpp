@@ -3,6 +3,7 @@
 // gone, home draws, and the pictures only the overlay showed are let go.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/resources/Resources.h"
@@ -64,6 +65,46 @@ TEST(LoadingCover, TheOpeningScreensHoldOnlyWhatTheyShow) {
         for (const char* file :
              {"Background/UI/Loading.png", "Background/UI/Transition.png", "atlases/ui_0.png"})
             EXPECT_FALSE(resident(file)) << file << " is resident on home";
+    }
+    GameBoot::ResetForTesting();
+}
+
+// Home on a screen at full and at half scale: the backdrop and the doll are stored at half size only
+// on the half-scale one; the UI page, drawn larger than its pictures in places, is whole on both.
+TEST(LoadingCover, HomeStoresItsBackdropAndDollAtHalfSizeOnlyOnAHalfScaleScreen) {
+    RegisterGameTypes();
+    struct Case {
+        int width, height;
+        int pictureLevel;
+    } cases[] = {{1080, 1920, 0}, {540, 960, 1}};
+    for (const Case& c : cases) {
+        GameBoot::ResetForTesting();
+        engine::GameDriver::Options options;
+        options.scene = GameBoot::MAIN_SCENE;
+        options.width = c.width;
+        options.height = c.height;
+        options.dt = 0.1f;  // a full-size software frame is slow; the overlay's ten seconds are what count
+        engine::GameDriver driver(options);
+        ASSERT_TRUE(driver.Boot()) << driver.Error();
+        driver.Step(11.0);
+        driver.StepFrames(3);
+        engine::TextureStore& textures = driver.GetApp().GetResources().Textures();
+        auto level = [&](const std::string& file) {
+            engine::TexturePagePtr page = textures.Find(file);
+            return page && page->IsResident() ? page->Resident()->Level() : -1;
+        };
+        int backdrops = 0;
+        for (int i = 1; i <= 12; ++i) {
+            char file[64];
+            std::snprintf(file, sizeof file, "Background/Scenery/Scenery%02d.png", i);
+            if (level(file) >= 0) {
+                ++backdrops;
+                EXPECT_EQ(level(file), c.pictureLevel) << file << " at " << c.width;
+            }
+        }
+        EXPECT_EQ(backdrops, 1) << "home shows one scenery at " << c.width;
+        EXPECT_EQ(level("atlases/doll_base_0.png"), c.pictureLevel) << c.width;
+        EXPECT_EQ(level("atlases/ui_home_0.png"), 0) << c.width;
     }
     GameBoot::ResetForTesting();
 }

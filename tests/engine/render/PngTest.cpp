@@ -98,11 +98,54 @@ TEST(Png, MalformedOrOversizedDataIsRefused) {
         {"claims a huge square", ClaimingSize(16384, 16384)},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(engine::DecodePng(c.bytes.data(), c.bytes.size(), c.name)) << c.name;
+        for (int level : {0, 1})  // whole, and row by row at half size
+            EXPECT_FALSE(engine::DecodePng(c.bytes.data(), c.bytes.size(), c.name, level))
+                << c.name << " at level " << level;
     }
     // The size patch itself keeps a PNG readable: only the claim is refused.
     std::vector<uint8_t> control = ClaimingSize(2, 2);
     EXPECT_TRUE(engine::DecodePng(control.data(), control.size(), "control").has_value());
+}
+
+// Decoded halvings down, each stored pixel is its block's alpha-weighted average: a transparent
+// neighbour neither darkens nor tints an edge, a block with nothing opaque keeps its own colour (the
+// atlas' extruded edges), and the blocks of an odd edge average only the pixels they cover.
+TEST(Png, ADecodeHalvingsDownAveragesEachBlockByItsAlpha) {
+    using Px = std::array<uint8_t, 4>;
+    const Px R{255, 0, 0, 255}, T{0, 255, 0, 0}, W{255, 255, 255, 255}, Q{10, 20, 30, 0}, B{0, 0, 255, 255},
+        G{0, 200, 0, 100};
+    const Px image[3][5] = {{R, T, W, W, Q}, {T, R, W, W, Q}, {B, B, Q, Q, G}};
+    PixelBuffer source;
+    source.width = 5;
+    source.height = 3;
+    for (const auto& row : image) {
+        for (const Px& px : row)
+            source.rgba.insert(source.rgba.end(), px.begin(), px.end());
+    }
+    const std::vector<uint8_t> png = engine::EncodePng(source);
+    struct Case {
+        int level;
+        int width, height;
+        std::vector<std::pair<std::array<int, 2>, Px>> expected;
+    } cases[] = {
+        {1,
+         3,
+         2,
+         {{{0, 0}, {255, 0, 0, 128}}, {{1, 0}, W}, {{2, 0}, Q}, {{0, 1}, B}, {{1, 1}, Q}, {{2, 1}, G}}},
+        {2, 2, 1, {{{1, 0}, {0, 200, 0, 33}}}},
+    };
+    for (const Case& c : cases) {
+        std::optional<PixelBuffer> out = engine::DecodePng(png.data(), png.size(), "blocks", c.level);
+        ASSERT_TRUE(out) << "level " << c.level;
+        ASSERT_EQ(out->width, c.width) << "level " << c.level;
+        ASSERT_EQ(out->height, c.height) << "level " << c.level;
+        for (const auto& [at, px] : c.expected) {
+            const uint8_t* got = out->At(at[0], at[1]);
+            EXPECT_EQ((Px{got[0], got[1], got[2], got[3]}), px)
+                << "level " << c.level << " at " << at[0] << "," << at[1];
+        }
+    }
+    EXPECT_FALSE(engine::DecodePng(png.data(), png.size(), "blocks", engine::kMaxPngLevel + 1));
 }
 
 TEST(Png, WritePngReplacesTheFileWhole) {

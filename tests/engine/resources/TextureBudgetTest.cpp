@@ -3,6 +3,7 @@
 // budget, and a released page comes back identical when drawn again.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "TestAssets.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/Png.h"
 #include "engine/render/RecordingDevice.h"
 #include "engine/render/SdlRenderDevice.h"
 #include "engine/resources/Resources.h"
@@ -240,6 +242,94 @@ TEST(TextureRelease, APageReleasedAndDrawnAgainIsDecodedAgainAndDrawsIdentically
         PixelBuffer again = render();
         EXPECT_EQ(res.Textures().Decodes(), 4);
         EXPECT_EQ(again.rgba, first.rgba);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+// On a screen showing the canvas at half size, a listed picture is stored at half size and drawn over
+// the same area as the whole one: its left and right halves land where they did, and the screen grown
+// to full scale draws it from the whole picture again.
+TEST(TextureHalfSize, AListedPictureIsStoredAtHalfSizeAndDrawnInPlace) {
+    TempFolder assets("halfsize");
+    PixelBuffer split;
+    split.width = split.height = kSide;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const uint8_t px[4] = {static_cast<uint8_t>(x < kSide / 2 ? 0xC0 : 0x20), 0x40,
+                                   static_cast<uint8_t>(x < kSide / 2 ? 0x20 : 0xC0), 0xFF};
+            split.rgba.insert(split.rgba.end(), px, px + 4);
+        }
+    }
+    std::vector<uint8_t> png = EncodePng(split);
+    assets.Write("Back/A.png", std::string(png.begin(), png.end()));
+    assets.Write("Ui/A.png", std::string(png.begin(), png.end()));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    ASSERT_TRUE(renderer) << SDL_GetError();
+    {
+        SdlRenderDevice device(renderer, 4 * kSide, 4 * kSide);
+        Resources res(assets.Str(), &device);
+        res.Textures().SetHalfSizePictures({"Back/"});
+        Scene scene;
+        scene.SetCanvasSize({4 * kSide, 4 * kSide});
+        auto* back = scene.Root()->Add<Image>("Back");
+        back->SetSprite(res.LoadSprite("Back/A"));
+        back->SetNativeSize();
+        back->Rect().anchoredPosition = {-kSide, 0};
+        auto* ui = scene.Root()->Add<Image>("Ui");
+        ui->SetSprite(res.LoadSprite("Ui/A"));
+        ui->SetNativeSize();
+        ui->Rect().anchoredPosition = {kSide, 0};
+        // The right half alone, as an atlas sprite is a part of its page, below the pictures.
+        Sprite rightHalf = *res.LoadSprite("Back/A");
+        rightHalf.region = RectI{kSide / 2, 0, kSide / 2, kSide};
+        auto render = [&](float pixelsPerUnit) {
+            res.Textures().SetOutputScale(pixelsPerUnit);
+            device.Clear(Color::Black());
+            DrawContext context(device, scene.CanvasSize(), pixelsPerUnit);
+            scene.Draw(context);
+            context.world = Affine{};
+            context.groupAlpha = 1;
+            context.DrawSprite(rightHalf, Rect{-kSide, -2 * kSide, kSide / 2, kSide}, Color::White());
+            res.Textures().EndFrame();
+            return device.ReadPixels({});
+        };
+        auto expectBlue = [](const PixelBuffer& shot, int left, int top, int w, int h, const char* what) {
+            for (int y = top; y < top + h; ++y) {
+                for (int x = left; x < left + w; ++x)
+                    ASSERT_EQ((std::array<int, 3>{shot.At(x, y)[0], shot.At(x, y)[2], shot.At(x, y)[3]}),
+                              (std::array<int, 3>{0x20, 0xC0, 0xFF}))
+                        << what << " at " << x << "," << y;
+            }
+        };
+        // Red on the left of each picture, blue on the right; black around them.
+        auto expectSplit = [](const PixelBuffer& shot, int left, int top, int side, const char* what) {
+            EXPECT_EQ(shot.At(left + 1, top + side / 2)[0], 0xC0) << what << ": left half";
+            EXPECT_EQ(shot.At(left + side - 2, top + side / 2)[2], 0xC0) << what << ": right half";
+            EXPECT_EQ(shot.At(left + side / 2 - 1, top + side / 2)[0], 0xC0) << what << ": up to the middle";
+            EXPECT_EQ(shot.At(left + side / 2, top + side / 2)[2], 0xC0) << what << ": from the middle";
+            EXPECT_EQ(shot.At(left + side / 2, top - 1)[3], 0xFF) << what << ": the frame above";
+            EXPECT_EQ(shot.At(left + side / 2, top - 1)[0], 0x00) << what << ": nothing drawn above";
+            EXPECT_EQ(shot.At(left + side, top + side / 2)[2], 0x00) << what << ": nothing drawn right";
+        };
+        PixelBuffer half = render(0.5f);
+        const TexturePage& backPage = *res.LoadSprite("Back/A")->page;
+        ASSERT_TRUE(backPage.IsResident());
+        EXPECT_EQ(backPage.Resident()->Level(), 1);
+        EXPECT_EQ(res.LoadSprite("Ui/A")->page->Resident()->Level(), 0) << "not listed";
+        EXPECT_EQ(res.ResidentBytes(), kPageBytes + kPageBytes / 4);
+        // A picture kSide canvas units wide is kSide / 2 pixels here, centred half a side off the middle.
+        expectSplit(half, 4, 12, kSide / 2, "half size");
+        expectSplit(half, 20, 12, kSide / 2, "whole");
+        expectBlue(half, 8, 24, kSide / 4, kSide / 2, "the right half at half size");
+
+        PixelBuffer full = render(1.0f);
+        EXPECT_EQ(backPage.Resident()->Level(), 0) << "decoded whole again at full scale";
+        EXPECT_EQ(res.ResidentBytes(), 2 * kPageBytes);
+        expectSplit(full, 8, 24, kSide, "back at full scale");
+        expectSplit(full, 40, 24, kSide, "whole at full scale");
+        expectBlue(full, 16, 48, kSide / 2, kSide, "the right half at full scale");
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);

@@ -141,6 +141,43 @@ TEST_F(TextureStreaming, ADamagedPictureBecomesAPlaceholderWithALogLine) {
     image->Destroy();
 }
 
+// A page decoded at half size for a half-scale screen, then the screen grows: the page keeps drawing
+// from its small texture until the full-size one has arrived whole, and only then is that one drawn
+// and the small one given back.
+TEST_F(TextureStreaming, AScaleChangeRedecodesAtTheNewSizeWhileTheOldTextureDraws) {
+    res.Textures().SetHalfSizePictures({"P/A"});
+    res.Textures().SetOutputScale(0.5f);
+    Stream(0);
+    Show("P/A");
+    Show("P/B");
+    Draw();
+    ASSERT_TRUE(res.Textures().FinishDrawn());
+    TexturePage& a = *res.LoadSprite("P/A")->page;
+    ASSERT_TRUE(a.IsResident());
+    EXPECT_EQ(a.Resident()->Level(), 1);
+    EXPECT_EQ(a.Resident()->Width(), kSide) << "sources and uvs are measured in the picture's size";
+    EXPECT_EQ(a.Resident()->StoredWidth(), kSide / 2);
+    EXPECT_EQ(res.LoadSprite("P/B")->page->Resident()->Level(), 0) << "not listed: whole";
+    const size_t whole = kSide * kSide * 4, half = whole / 4;
+    EXPECT_EQ(res.ResidentBytes(), whole + half);
+    res.Textures().EndFrame();
+
+    res.Textures().SetOutputScale(1.0f);
+    Texture* small = a.Resident();
+    EXPECT_EQ(Frame(), "P/A.png;P/B.png;") << "still drawn while the whole one is on its way";
+    res.Textures().Pool()->RunPending();
+    for (int i = 0; i < 1 + kSide / kSliceRows; ++i) {
+        EXPECT_EQ(a.Resident(), small) << "frame " << i << ": not whole yet";
+        EXPECT_EQ(Frame(), "P/A.png;P/B.png;") << "frame " << i;
+    }
+    Frame();
+    ASSERT_TRUE(a.IsResident());
+    EXPECT_EQ(a.Resident()->Level(), 0);
+    EXPECT_EQ(res.ResidentBytes(), 2 * whole);
+    EXPECT_EQ(device.LiveTextures(), 2) << "the small texture is given back";
+    EXPECT_EQ(res.Textures().Pending(), 0);
+}
+
 TEST(WorkerPoolTest, JobsRunOnTheWorkersOrWhenRunByHand) {
     {
         WorkerPool byHand(0);
