@@ -41,7 +41,7 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& c
     float u0 = (sprite.region.x + uv0.x * sprite.region.w) / tw;
     float u1 = (sprite.region.x + uv1.x * sprite.region.w) / tw;
     if (sprite.flipX) {
-        const float shift = _device.Backing().MirrorShiftTexels() / tw;
+        const float shift = _device.Backing().MirrorShiftTexels() * (1 << texture->Level()) / tw;
         u0 = std::min(1.0f, u0 + shift);
         u1 = std::min(1.0f, u1 + shift);
     }

@@ -124,9 +124,10 @@ public:
     // The device that owns the textures: a pass-through device answers its inner one.
     virtual const RenderDevice& Backing() const { return *this; }
 
-    // Texels a mirrored region's u is moved right by, so this device samples the mirror image of the
-    // texels it would sample unmirrored. 0 for filtering at pixel centres; SDL's software renderer
-    // picks texels by truncating whole texture coordinates, which right to left lands one texel short.
+    // Stored texels a mirrored region's u is moved right by, so this device samples the mirror image of
+    // the texels it would sample unmirrored (a reduced texture's stored texel spans 2^level of its uv's). 0
+    // for filtering at pixel centres; SDL's software renderer picks texels by truncating whole texture
+    // coordinates, which right to left lands one texel short.
     virtual float MirrorShiftTexels() const { return 0.0f; }
 
 protected:

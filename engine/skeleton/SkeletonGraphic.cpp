@@ -143,7 +143,8 @@ void SkeletonGraphic::Draw(DrawContext& context) {
             uv1 = {(sprite->region.x + sprite->region.w) / tw, (sprite->region.y + sprite->region.h) / th};
             if (sprite->flipX) {
                 std::swap(uv0.x, uv1.x);
-                const float shift = context.Device().Backing().MirrorShiftTexels() / tw;
+                const float shift =
+                    context.Device().Backing().MirrorShiftTexels() * (1 << texture->Level()) / tw;
                 uv0.x = std::min(1.0f, uv0.x + shift);
                 uv1.x = std::min(1.0f, uv1.x + shift);
             }
