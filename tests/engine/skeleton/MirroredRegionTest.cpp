@@ -149,6 +149,51 @@ TEST_F(MirroredRegion, DrawsWhatTheMirroredPixelsWouldUnderEveryPose) {
     }
 }
 
+// A page decoded at half size (or less) stores a texel for every 2^level of the picture's: the mirrored
+// region must still land on the mirror of each stored texel.
+TEST_F(MirroredRegion, APageStoredSmallerStillMirrorsTexelForTexel) {
+    for (int level : {0, 1, 2}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const int unit = 1 << level;
+        // The picture: the art at (2, 2) of a 16x12 page in stored texels, one texel of margin round it.
+        auto page = [&](testing_ui::SoftwareCanvas& canvas, bool mirrored) {
+            const PixelBuffer art = mirrored ? Mirrored(Lopsided()) : Lopsided();
+            PixelBuffer stored;
+            stored.width = 14;
+            stored.height = 10;
+            stored.rgba.assign(14 * 10 * 4, 0);
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 12; ++x)
+                    std::copy(art.At(x, y), art.At(x, y) + 4, stored.At(1 + x, 1 + y));
+            }
+            auto sprite = std::make_shared<Sprite>();
+            sprite->texture = canvas.Device().CreateBlankTexture(14 * unit, 10 * unit, "page", level);
+            EXPECT_TRUE(sprite->texture);
+            if (sprite->texture)
+                canvas.Device().UpdateTexture(*sprite->texture, stored);
+            sprite->region = RectI{unit, unit, 12 * unit, 8 * unit};
+            sprite->flipX = !mirrored;
+            return sprite;
+        };
+        auto draw = [&](bool mirrored) {
+            testing_ui::SoftwareCanvas canvas(64, 48);
+            auto* image = canvas.Root().Add<Image>();
+            image->SetSprite(page(canvas, mirrored));
+            image->Rect().sizeDelta = {18, 12};
+            image->Rect().localRotation = 7.0f;
+            return canvas.Render(Color{0.5f, 0.5f, 0.5f, 1});
+        };
+        const PixelBuffer flipped = draw(false);
+        const PixelBuffer own = draw(true);
+        int differing = 0;
+        for (int y = 0; y < own.height; ++y) {
+            for (int x = 0; x < own.width; ++x)
+                differing += std::memcmp(flipped.At(x, y), own.At(x, y), 4) != 0;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(MirroredRegion, TheAtlasMarksOnlyTheFlippedRegion) {
     testing_ui::SoftwareCanvas canvas(8, 8);
     engine::Resources resources(folder.path.string(), &canvas.Device());
