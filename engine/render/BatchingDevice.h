@@ -4,8 +4,16 @@
 // draw joins the oldest earlier run of its texture that no run after it
 // touches, so the picture is the one the calls in order paint.
 // A run of one quad goes through as the quad it was. Draws wholly outside the
-// clip or the output paint nothing and are dropped. Clips, targets, clears,
-// read-backs and texture changes first submit what is pending.
+// clip or the output paint nothing and are dropped.
+// Clips do not end a run. A quad the clip cuts is cut here, pixels and texels
+// together, and joins the unclipped runs, where the cut shows the very pixels
+// the clip would leave: anywhere on a device that samples triangles at pixel
+// centres; on one that rounds quads to whole pixels and texels, only a cut of
+// an upright, unmagnified quad on whole pixels at whole texels. Anything else
+// the clip cuts (triangles, and those quads) keeps its clip: it joins only
+// runs of its texture under that same clip, which reach the device inside a
+// clip of their own.
+// Targets, clears, read-backs and texture changes first submit what is pending.
 #pragma once
 
 #include <vector>
@@ -59,6 +67,8 @@ private:
     };
     struct Run {
         Texture* texture = nullptr;
+        bool clipped = false;  // drawn under `clip` rather than cut
+        RectI clip{};
         bool loneQuad = false;  // one quad, kept as it came
         Quad quad{};
         std::vector<Vertex> vertices;
@@ -67,16 +77,25 @@ private:
         std::vector<Rect> sampled;  // the texels each draw reads
     };
     // The run a draw on that texture over that rectangle joins; a new one when none may take it.
-    Run& RunFor(Texture* texture, const Rect& bounds);
+    // A clipped draw joins only runs under the clip in force.
+    Run& RunFor(Texture* texture, const Rect& bounds, bool clipped);
     bool Visible(const Rect& bounds) const;
+    // Wholly inside the clip in force (or there is none).
+    bool Inside(const Rect& bounds) const;
+    // The part of the quad inside the clip, when that shows exactly what the clip leaves.
+    bool Cut(Texture* texture, const Quad& quad, Quad* cut) const;
+    void AddQuad(Texture* texture, const Quad& quad, const Rect& bounds, bool clipped);
+    void AddCutQuad(Texture* texture, const Quad& quad, const Rect& bounds);
+    void AddGeometry(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                     int indexCount, const Rect& bounds, bool clipped);
     // A pending draw reads texels of that rectangle of the texture.
     bool Samples(const Texture& texture, const RectI& rect) const;
     void AppendQuad(Run& run, const Quad& quad);
 
     RenderDevice& _inner;
-    std::vector<Run> _runs;  // kept between frames for their capacity
-    size_t _pending = 0;     // runs in use
-    std::vector<RectI> _clips;
+    std::vector<Run> _runs;     // kept between frames for their capacity
+    size_t _pending = 0;        // runs in use
+    std::vector<RectI> _clips;  // the clip in force at each depth, already intersected
     int _submitted = 0;
 };
 

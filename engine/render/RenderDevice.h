@@ -121,6 +121,12 @@ public:
     virtual PixelBuffer ReadPixels(const RectI& rect) = 0;
     virtual void Present() = 0;
 
+    // Whether a quad cut to its clip anywhere, its texels cut in proportion, shows the very pixels the
+    // clip leaves of it: so where quads are triangles sampled at pixel centres (the GPU renderers, and
+    // the recording device, which stands for them). The software renderer rounds a quad to whole pixels
+    // and texels; there only a cut of whole pixels and whole texels matches.
+    virtual bool CutsAnywhereExactly() const { return true; }
+
     // The device that owns the textures: a pass-through device answers its inner one.
     virtual const RenderDevice& Backing() const { return *this; }
 

@@ -17,7 +17,8 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, int offscreenWidth, int
     : _renderer(renderer) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+    _software = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (_software)
         _mirrorShift = 1.0f;
     if (offscreenWidth > 0 && offscreenHeight > 0)
         ResizeOffscreen(offscreenWidth, offscreenHeight);

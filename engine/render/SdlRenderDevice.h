@@ -19,6 +19,7 @@ public:
     explicit SdlRenderDevice(SDL_Renderer* renderer, int offscreenWidth = 0, int offscreenHeight = 0);
     ~SdlRenderDevice() override;
 
+    bool CutsAnywhereExactly() const override { return !_software; }
     int OutputWidth() const override;
     int OutputHeight() const override;
     TexturePtr CreateTexture(const PixelBuffer& pixels, const std::string& debugName) override;
@@ -51,6 +52,7 @@ private:
     void ApplyClip();
 
     SDL_Renderer* _renderer;
+    bool _software = false;
     SDL_Texture* _offscreen = nullptr;
     int _offscreenWidth = 0;
     int _offscreenHeight = 0;

@@ -1,9 +1,14 @@
 // Draws on one texture reach the device as one call where nothing between
-// them overlaps, draws that cannot show are dropped, and the picture is the
-// one the separate calls paint: same pixels, same order, same clips.
+// them overlaps, clips cut what they can exactly and keep the rest under them,
+// draws that cannot show are dropped, and the picture is the one the separate
+// calls paint: same pixels, same order, same clips.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,12 +31,163 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
+void PrintTo(const Seen& s, std::ostream* out) {
+    static const char* kinds[] = {"clear", "quad", "geometry", "clip", "unclip", "target"};
+    const auto k = static_cast<size_t>(s.kind);
+    *out << (k < 6 ? kinds[k] : "?") << "(" << s.texture << "," << s.count << ")";
+}
+
 std::vector<Seen> Submitted(const RecordingDevice& device) {
     std::vector<Seen> out;
     for (const auto& call : device.Calls())
         out.push_back({call.kind, call.texture, call.count});
     return out;
 }
+
+// A recorder for a device that rounds quads to whole pixels and texels, as the software renderer does.
+class RoundingRecorder : public RecordingDevice {
+public:
+    using RecordingDevice::RecordingDevice;
+    bool CutsAnywhereExactly() const override { return false; }
+};
+
+// What a GPU does with the calls, small enough to check by eye: every quad is two triangles, a pixel is
+// painted where its centre lies inside a triangle (an edge through it belongs to one side only) and
+// inside the clip, its colour the texel under the uv there times the tint, blended over what lies there.
+// (A pixel centre exactly on a texel edge takes either texel; the quads drawn on it avoid that.)
+class SamplingDevice : public RenderDevice {
+public:
+    SamplingDevice(int width, int height)
+        : _width(width), _height(height), _pixels(width * height * 4, 0.0f) {}
+
+    int OutputWidth() const override { return _width; }
+    int OutputHeight() const override { return _height; }
+    TexturePtr CreateTexture(const PixelBuffer& pixels, const std::string& debugName) override {
+        _textures[_nextId] = pixels;
+        return std::make_shared<Texture>(this, _nextId++, pixels.width, pixels.height, debugName);
+    }
+    void UpdateTexture(Texture& texture, const PixelBuffer& pixels) override {
+        _textures[texture.Id()] = pixels;
+    }
+    TexturePtr CreateBlankTexture(int, int, const std::string&, int) override { return nullptr; }
+    void UpdateTextureRows(Texture&, const PixelBuffer&, int, int) override {}
+    void UpdateTextureRect(Texture&, const RectI&, const PixelBuffer&, const std::string&) override {}
+    TexturePtr CreateRenderTarget(int, int, const std::string&) override { return nullptr; }
+    void SetRenderTarget(Texture*) override {}
+    void Clear(const Color& color) override {
+        for (size_t i = 0; i < _pixels.size(); i += 4) {
+            _pixels[i] = color.r;
+            _pixels[i + 1] = color.g;
+            _pixels[i + 2] = color.b;
+            _pixels[i + 3] = color.a;
+        }
+    }
+    void DrawQuad(Texture* texture, const RectI& src, const Rect& dst, const Color& tint) override {
+        const float tw = texture ? static_cast<float>(texture->Width()) : 1.0f;
+        const float th = texture ? static_cast<float>(texture->Height()) : 1.0f;
+        const float u0 = static_cast<float>(src.x) / tw, u1 = static_cast<float>(src.x + src.w) / tw;
+        const float v0 = static_cast<float>(src.y) / th, v1 = static_cast<float>(src.y + src.h) / th;
+        const Vertex v[4] = {{{dst.x, dst.y}, tint, {u0, v0}},
+                             {{dst.x + dst.w, dst.y}, tint, {u1, v0}},
+                             {{dst.x + dst.w, dst.y + dst.h}, tint, {u1, v1}},
+                             {{dst.x, dst.y + dst.h}, tint, {u0, v1}}};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        DrawGeometry(texture, v, 4, indices, 6);
+    }
+    void DrawGeometry(Texture* texture, const Vertex* vertices, int, const int* indices,
+                      int indexCount) override {
+        for (int i = 0; i + 2 < indexCount; i += 3)
+            Triangle(texture, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]);
+    }
+    void PushClip(const RectI& rect) override {
+        RectI r = rect;
+        if (!_clips.empty()) {
+            const RectI& top = _clips.back();
+            const int x0 = std::max(r.x, top.x), y0 = std::max(r.y, top.y);
+            const int x1 = std::min(r.x + r.w, top.x + top.w), y1 = std::min(r.y + r.h, top.y + top.h);
+            r = RectI{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        }
+        _clips.push_back(r);
+    }
+    void PopClip() override { _clips.pop_back(); }
+    PixelBuffer ReadPixels(const RectI&) override {
+        PixelBuffer out;
+        out.width = _width;
+        out.height = _height;
+        for (float c : _pixels)
+            out.rgba.push_back(static_cast<uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255)));
+        return out;
+    }
+    void Present() override {}
+
+protected:
+    void ReleaseTexture(uint32_t id) override { _textures.erase(id); }
+
+private:
+    // Twice the signed area of (a, b, p); a pixel centre on the edge a->b belongs to it in one direction
+    // only.
+    static bool Inside(const Vec2& a, const Vec2& b, float px, float py) {
+        const float e = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+        return e > 0 || (e == 0 && (b.y > a.y || (b.y == a.y && b.x > a.x)));
+    }
+
+    void Triangle(Texture* texture, Vertex a, Vertex b, Vertex c) {
+        const float area = (b.position.x - a.position.x) * (c.position.y - a.position.y) -
+                           (b.position.y - a.position.y) * (c.position.x - a.position.x);
+        if (area == 0)
+            return;
+        if (area < 0)
+            std::swap(b, c);
+        const PixelBuffer* picture = texture ? &_textures[texture->Id()] : nullptr;
+        RectI clip = _clips.empty() ? RectI{0, 0, _width, _height} : _clips.back();
+        clip.w = std::min(clip.x + clip.w, _width) - std::max(clip.x, 0);
+        clip.h = std::min(clip.y + clip.h, _height) - std::max(clip.y, 0);
+        clip.x = std::max(clip.x, 0);
+        clip.y = std::max(clip.y, 0);
+        const float full = std::abs(area);
+        for (int y = clip.y; y < clip.y + clip.h; ++y) {
+            for (int x = clip.x; x < clip.x + clip.w; ++x) {
+                const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                if (!Inside(a.position, b.position, px, py) || !Inside(b.position, c.position, px, py) ||
+                    !Inside(c.position, a.position, px, py))
+                    continue;
+                // Barycentric weights of the corners.
+                const float wa = ((c.position.x - b.position.x) * (py - b.position.y) -
+                                  (c.position.y - b.position.y) * (px - b.position.x)) /
+                                 full;
+                const float wb = ((a.position.x - c.position.x) * (py - c.position.y) -
+                                  (a.position.y - c.position.y) * (px - c.position.x)) /
+                                 full;
+                const float wc = 1 - wa - wb;
+                float rgba[4] = {a.color.r * wa + b.color.r * wb + c.color.r * wc,
+                                 a.color.g * wa + b.color.g * wb + c.color.g * wc,
+                                 a.color.b * wa + b.color.b * wb + c.color.b * wc,
+                                 a.color.a * wa + b.color.a * wb + c.color.a * wc};
+                if (picture) {
+                    const float u = a.uv.x * wa + b.uv.x * wb + c.uv.x * wc;
+                    const float v = a.uv.y * wa + b.uv.y * wb + c.uv.y * wc;
+                    const int tx =
+                        std::clamp(static_cast<int>(std::floor(u * picture->width)), 0, picture->width - 1);
+                    const int ty =
+                        std::clamp(static_cast<int>(std::floor(v * picture->height)), 0, picture->height - 1);
+                    const uint8_t* t = picture->At(tx, ty);
+                    for (int i = 0; i < 4; ++i)
+                        rgba[i] *= static_cast<float>(t[i]) / 255.0f;
+                }
+                float* out = &_pixels[(static_cast<size_t>(y) * _width + x) * 4];
+                for (int i = 0; i < 3; ++i)
+                    out[i] = rgba[i] * rgba[3] + out[i] * (1 - rgba[3]);
+                out[3] = rgba[3] + out[3] * (1 - rgba[3]);
+            }
+        }
+    }
+
+    int _width, _height;
+    std::vector<float> _pixels;
+    std::map<uint32_t, PixelBuffer> _textures;
+    std::vector<RectI> _clips;
+    uint32_t _nextId = 1;
+};
 
 PixelBuffer Checker(int size) {
     PixelBuffer p;
@@ -55,6 +211,11 @@ PixelBuffer Checker(int size) {
 // overlap their neighbours, 'A' and 'B' quads in cells of their own that
 // overlap nothing, 'f' a flat rectangle, 't' a triangle on texture a, '[' and
 // ']' a clip, 'x' a quad outside that clip, 'o' a quad outside the output;
+// 'c' a quad on a, on whole pixels at its texture's scale, that the clip's
+// left edge cuts at a whole texel, 'h' one between pixels at three quarters
+// of its texture's scale that the edge cuts inside a texel, 'd' one at half its texture's
+// scale that the clip's bottom cuts at a whole texel, 'q' one between pixels
+// that the clip's right edge cuts, 'r' one flipped that its left edge cuts;
 // 's' starts a list cell of its own with a slot on a, 'p' puts a picture on b
 // in that cell over the slot and 'g' a badge on a over the picture.
 void Submit(RenderDevice& device, Texture* a, Texture* b, const std::string& sequence) {
@@ -101,6 +262,23 @@ void Submit(RenderDevice& device, Texture* a, Texture* b, const std::string& seq
             case 'o':
                 device.DrawQuad(a, RectI{0, 0, 16, 16}, Rect{500, 500, 10, 10}, tint);
                 break;
+            case 'c':
+                device.DrawQuad(a, RectI{0, 0, 16, 16}, Rect{static_cast<float>(1 + step), 20, 16, 16}, tint);
+                break;
+            case 'd':
+                device.DrawQuad(a, RectI{0, 0, 16, 16}, Rect{static_cast<float>(20 + step), 48, 8, 8}, tint);
+                break;
+            case 'q':
+                device.DrawQuad(a, RectI{2, 1, 13, 14},
+                                Rect{52.3f, 25.6f + static_cast<float>(step), 11.3f, 12.1f}, tint);
+                break;
+            case 'r':
+                device.DrawQuad(a, RectI{0, 0, 16, 16}, Rect{21.7f, 30.2f, -14.9f, 17.3f}, tint);
+                break;
+            case 'h':
+                device.DrawQuad(a, RectI{0, 0, 16, 16}, Rect{5.3f, 30.3f + static_cast<float>(step), 12, 12},
+                                tint);
+                break;
             case 's':
                 slot = Rect{static_cast<float>(100 + 48 * slots++), 20, 40, 40};
                 device.DrawQuad(a, RectI{0, 0, 16, 16}, slot, tint);
@@ -123,6 +301,7 @@ TEST(BatchingDevice, MergesDrawsOfOneTextureUnlessAnotherLiesBetween) {
     struct Case {
         const char* sequence;
         std::vector<Seen> expected;
+        bool sampling = false;  // on a device that cuts exactly anywhere; else one that rounds quads
     };
     const Case cases[] = {
         {"a", {quadA}},                                             // a lone quad stays a quad
@@ -135,16 +314,31 @@ TEST(BatchingDevice, MergesDrawsOfOneTextureUnlessAnotherLiesBetween) {
         {"fff", {geo("", 18)}},                                     // flat rectangles merge too
         {"at", {geo("a", 9)}},                                      // a quad joins a triangle list
         {"ta", {geo("a", 9)}},                                      //
-        {"a[a]a", {quadA, push, quadA, pop, quadA}},                // clips end a run
-        {"aa[aa]", {geo("a", 12), push, geo("a", 12), pop}},        //
-        {"[x]x", {push, pop, quadA}},                               // outside the clip: dropped
+        {"[a]", {push, quadA, pop}},                                // a magnified quad cut keeps the clip
+        {"a[a]a", {geo("a", 18)}},                                  // one inside it needs none: one run
+        {"aa[aa]", {geo("a", 18), push, quadA, pop}},               //
+        {"c[c]c", {geo("a", 18)}},                                  // cut at whole texels: the run goes on
+        {"[cd]", {geo("a", 12)}},                                   //
+        {"[ff]", {geo("", 12)}},                                    // flat ones on whole pixels too
+        {"[h]", {push, quadA, pop}},                                // cut inside a texel: kept under it
+        {"[hh]", {push, geo("a", 12), pop}},                        // under one clip, one call
+        {"[h][h]", {push, geo("a", 12), pop}},                      //
+        {"[t]", {push, geo("a", 3), pop}},                          // triangles are never cut
+        {"[th]", {push, geo("a", 9), pop}},                         //
+        {"c[hc]", {quadA, push, quadA, pop, quadA}},                // order kept around a kept clip
+        {"[x]x", {quadA}},                                          // outside the clip: dropped
+        {"[a]", {geo("a", 6)}, true},                               // a device sampling at pixel centres
+        {"c[hqr]c", {geo("a", 30)}, true},                          //   takes any cut
+        {"[t]", {push, geo("a", 3), pop}, true},                    // but triangles keep the clip there too
         {"aoa", {geo("a", 12)}},                                    // outside the output: dropped
         {"spgspgspg", {geo("a", 18), geo("b", 18), geo("a", 18)}},  // slots, pictures, badges
         {"spsp", {geo("a", 12), geo("b", 12)}},                     //
         {"", {}},
     };
     for (const Case& c : cases) {
-        RecordingDevice recorder(400, 400);
+        std::unique_ptr<RecordingDevice> device = c.sampling ? std::make_unique<RecordingDevice>(400, 400)
+                                                             : std::make_unique<RoundingRecorder>(400, 400);
+        RecordingDevice& recorder = *device;
         TexturePtr a = recorder.CreateTexture(Checker(16), "a");
         TexturePtr b = recorder.CreateTexture(Checker(16), "b");
         recorder.Reset();
@@ -207,15 +401,112 @@ TEST(BatchingDevice, AnUploadWaitsOnlyForTheDrawsThatReadWhereItGoes) {
     EXPECT_EQ(recorder.Calls().size(), 2u);
 }
 
+// On a device that rounds quads, a quad the clip cuts is cut only where the cut shows the very pixels the
+// clip leaves there: on whole pixels, at whole texels, at its texture's scale or below; otherwise it goes
+// to the device under the clip. A device sampling at pixel centres takes every cut, as triangles where
+// the cut falls inside a texel.
+TEST(BatchingDevice, AQuadIsCutOnlyWhereTheCutShowsWhatTheClipLeaves) {
+    const RectI clip{10, 12, 50, 40};
+    struct Case {
+        const char* what;
+        bool textured;
+        RectI src;
+        Rect dst;
+        bool cut;  // else kept whole under the clip
+        RectI cutSrc;
+        Rect cutDst;
+        Rect kept;  // what the clip leaves of it
+    };
+    const Case cases[] = {
+        {"left edge, texture's scale",
+         true,
+         {0, 0, 16, 16},
+         {2, 20, 16, 16},
+         true,
+         {8, 0, 8, 16},
+         {10, 20, 8, 16},
+         {10, 20, 8, 16}},
+        {"right and bottom, half scale",
+         true,
+         {0, 0, 32, 32},
+         {50, 44, 16, 16},
+         true,
+         {0, 0, 20, 16},
+         {50, 44, 10, 8},
+         {50, 44, 10, 8}},
+        {"top, a region of the texture",
+         true,
+         {4, 8, 16, 16},
+         {20, 4, 16, 16},
+         true,
+         {4, 16, 16, 8},
+         {20, 12, 16, 8},
+         {20, 12, 16, 8}},
+        {"flat, whole pixels", false, {}, {2, 20, 16, 16}, true, {}, {10, 20, 8, 16}, {10, 20, 8, 16}},
+        {"cut inside a texel", true, {0, 0, 16, 16}, {5, 20, 12, 12}, false, {}, {}, {10, 20, 7, 12}},
+        {"between pixels", true, {0, 0, 16, 16}, {2.5f, 20, 16, 16}, false, {}, {}, {10, 20, 8.5f, 16}},
+        {"flat, between pixels", false, {}, {2.5f, 20, 16, 16}, false, {}, {}, {10, 20, 8.5f, 16}},
+        {"between pixels on the uncut side",
+         true,
+         {0, 0, 16, 16},
+         {2, 20.5f, 16, 16},
+         true,
+         {8, 0, 8, 16},
+         {10, 20.5f, 8, 16},
+         {10, 20.5f, 8, 16}},
+        {"magnified", true, {0, 0, 8, 8}, {2, 20, 16, 16}, false, {}, {}, {10, 20, 8, 16}},
+        {"flipped", true, {0, 0, 16, 16}, {18, 20, -16, 16}, false, {}, {}, {10, 20, 8, 16}},
+    };
+    for (const Case& c : cases) {
+        RoundingRecorder recorder(400, 400);
+        TexturePtr a = recorder.CreateTexture(Checker(32), "a");
+        recorder.Reset();
+        {
+            BatchingDevice batching(recorder);
+            batching.PushClip(clip);
+            batching.DrawQuad(c.textured ? a.get() : nullptr, c.src, c.dst, Color::White());
+            batching.PopClip();
+        }
+        const auto& calls = recorder.Calls();
+        if (c.cut) {
+            ASSERT_EQ(calls.size(), 1u) << c.what;
+            EXPECT_EQ(calls[0].kind, Kind::Quad) << c.what;
+            EXPECT_EQ(calls[0].rect, c.cutSrc) << c.what;
+            EXPECT_EQ(calls[0].dst, c.cutDst) << c.what;
+        } else {
+            ASSERT_EQ(calls.size(), 3u) << c.what;
+            EXPECT_EQ(calls[0].kind, Kind::PushClip) << c.what;
+            EXPECT_EQ(calls[0].rect, clip) << c.what;
+            EXPECT_EQ(calls[1].rect, c.src) << c.what;
+            EXPECT_EQ(calls[1].dst, c.dst) << c.what;
+            EXPECT_EQ(calls[2].kind, Kind::PopClip) << c.what;
+        }
+        RecordingDevice sampling(400, 400);
+        TexturePtr s = sampling.CreateTexture(Checker(32), "a");
+        sampling.Reset();
+        {
+            BatchingDevice batching(sampling);
+            batching.PushClip(clip);
+            batching.DrawQuad(c.textured ? s.get() : nullptr, c.src, c.dst, Color::White());
+            batching.PopClip();
+        }
+        ASSERT_EQ(sampling.Calls().size(), 1u) << c.what << ", sampled";
+        EXPECT_EQ(sampling.Calls()[0].kind, c.cut ? Kind::Quad : Kind::Geometry) << c.what << ", sampled";
+        EXPECT_EQ(sampling.Calls()[0].dst, c.kept) << c.what << ", sampled";
+    }
+}
+
 // The software renderer the headless game uses: the merged calls draw what the
-// separate ones draw, with tints, half-transparent texels, clips and overlaps.
+// separate ones draw, with tints, half-transparent texels, clips and overlaps,
+// quads cut at the clip and quads kept under it.
 TEST(BatchingDevice, DrawsTheSamePixelsAsTheSeparateCalls) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_TRUE(surface);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     ASSERT_TRUE(renderer);
-    const char* sequences[] = {"aaaa",  "ffaaff",  "aabaat",    "a[aaa]aa",  "taaf[ftt]",
-                               "abAaB", "ABABfAB", "[aAx]bBao", "spgspgspg", "spgsspg"};
+    const char* sequences[] = {"aaaa",      "ffaaff",    "aabaat",    "a[aaa]aa", "taaf[ftt]", "abAaB",
+                               "ABABfAB",   "[aAx]bBao", "spgspgspg", "spgsspg",  "c[c]c",     "c[cdhc]",
+                               "[hch]d[d]", "[ff]c",     "a[ac]bh",   "[th]c",    "qqq",       "aqAq"};
     for (const char* sequence : sequences) {
         PixelBuffer pictures[2];
         for (int batched = 0; batched < 2; ++batched) {
@@ -241,6 +532,37 @@ TEST(BatchingDevice, DrawsTheSamePixelsAsTheSeparateCalls) {
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
+}
+
+// Where triangles are sampled at pixel centres, a quad cut anywhere, flipped or magnified, shows what
+// the clip leaves of it, and the merged calls paint what the separate ones paint.
+TEST(BatchingDevice, OnADeviceSamplingAtPixelCentresEveryCutShowsWhatTheClipLeaves) {
+    const char* sequences[] = {"[q]",      "[r]",      "[h]",      "a[a]a",    "c[hqr]c",
+                               "[qq]r[r]", "ab[ahq]b", "[t]qA[f]", "spg[spgq]"};
+    for (const char* sequence : sequences) {
+        PixelBuffer pictures[2];
+        int calls = 0;
+        for (int batched = 0; batched < 2; ++batched) {
+            SamplingDevice device(200, 200);
+            TexturePtr a = device.CreateTexture(Checker(16), "a");
+            TexturePtr b = device.CreateTexture(Checker(16), "b");
+            device.Clear(Color{0.1f, 0.1f, 0.2f, 1.0f});
+            if (batched) {
+                BatchingDevice batching(device);
+                Submit(batching, a.get(), b.get(), sequence);
+                batching.Flush();
+                calls = batching.SubmittedCalls();
+            } else {
+                Submit(device, a.get(), b.get(), sequence);
+            }
+            pictures[batched] = device.ReadPixels(RectI{});
+        }
+        int worst = 0;
+        for (size_t i = 0; i < pictures[0].rgba.size(); ++i)
+            worst = std::max(worst, std::abs(pictures[0].rgba[i] - pictures[1].rgba[i]));
+        EXPECT_LE(worst, 1) << sequence;
+        EXPECT_GT(calls, 0) << sequence;
+    }
 }
 
 }  // namespace
