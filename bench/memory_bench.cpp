@@ -75,11 +75,12 @@ double MiB(size_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-engine::GameDriver::Options PhoneOptions(bool stream) {
+// A 1080 x 1920 phone, or with `halfScale` a 540 x 960 one (the canvas shown at half size).
+engine::GameDriver::Options PhoneOptions(bool stream, bool halfScale = false) {
     engine::GameDriver::Options options;
     options.scene = "Main";
-    options.width = 1080;
-    options.height = 1920;
+    options.width = halfScale ? 540 : 1080;
+    options.height = halfScale ? 960 : 1920;
     options.stream = stream;
     return options;
 }
@@ -222,11 +223,12 @@ void ReachHome(engine::GameDriver& driver) {
 
 // A fresh game up to its first frame; null (and the benchmark skipped) when it does not start.
 // With toHome, runs on until the loading overlay is gone.
-std::unique_ptr<engine::GameDriver> Boot(benchmark::State& state, bool toHome = false, bool stream = true) {
+std::unique_ptr<engine::GameDriver> Boot(benchmark::State& state, bool toHome = false, bool stream = true,
+                                         bool halfScale = false) {
     RegisterGameTypes();
     engine::SetLogLevel(engine::LogLevel::Error);
     GameBoot::ResetForTesting();
-    auto driver = std::make_unique<engine::GameDriver>(PhoneOptions(stream));
+    auto driver = std::make_unique<engine::GameDriver>(PhoneOptions(stream, halfScale));
     if (!driver->Boot()) {
         state.SkipWithError(driver->Error().c_str());
         return nullptr;
@@ -238,7 +240,7 @@ std::unique_ptr<engine::GameDriver> Boot(benchmark::State& state, bool toHome = 
 
 void BM_BootToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        auto driver = Boot(state, false, state.range(0) != 0);
+        auto driver = Boot(state, false, state.range(0) != 0, state.range(1) != 0);
         if (!driver)
             return;
         state.PauseTiming();
@@ -247,7 +249,25 @@ void BM_BootToFirstFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BootToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(0)->Arg(1);
+// {streaming, half-scale screen}
+BENCHMARK(BM_BootToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1});
+
+// Resident textures once home has settled, on a full-scale and a half-scale phone.
+void BM_HomeTextures(benchmark::State& state) {
+    for (auto _ : state) {
+        auto driver = Boot(state, true, true, state.range(0) != 0);
+        if (!driver)
+            return;
+        driver->StepFrames(3);
+        state.counters["home_textures_MiB"] = MiB(driver->GetApp().GetResources().ResidentBytes());
+    }
+}
+BENCHMARK(BM_HomeTextures)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 
 void BM_LoadingAndHomeFrames(benchmark::State& state) {
     for (auto _ : state) {
