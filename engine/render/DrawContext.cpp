@@ -47,6 +47,14 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& c
     }
     float vTop = (sprite.region.y + (1.0f - uv1.y) * sprite.region.h) / th;
     float vBottom = (sprite.region.y + (1.0f - uv0.y) * sprite.region.h) / th;
+    if (sprite.page && texture->Level() > 0) {
+        const float across = std::abs(uv1.x - uv0.x) * static_cast<float>(sprite.region.w);
+        const float down = std::abs(uv1.y - uv0.y) * static_cast<float>(sprite.region.h);
+        const float sx = std::hypot(world.a, world.b), sy = std::hypot(world.c, world.d);
+        const float scale = std::max(across > 0 ? std::abs(r.w) * sx / across : 0.0f,
+                                     down > 0 ? std::abs(r.h) * sy / down : 0.0f);
+        sprite.page->NoteDrawScale(scale * _pixelsPerUnit);
+    }
 
     // A quad's source rectangle cannot run right to left: a mirrored sprite goes as triangles.
     if (!sprite.flipX && world.IsAxisAligned() && world.a > 0 && world.d > 0) {

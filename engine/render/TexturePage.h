@@ -19,6 +19,8 @@ class TexturePage;
 class PageLoader {
 public:
     virtual void Request(TexturePage& page) = 0;
+    // A page stored reduced was drawn larger than its stored pixels: it is wanted whole from now on.
+    virtual void RequestWhole(TexturePage& page) = 0;
     // Frame number stamped on the pages drawn in it.
     virtual uint64_t Frame() const = 0;
 
@@ -29,6 +31,9 @@ protected:
 class TexturePage {
 public:
     enum class State { Absent, Loading, Resident, Failed };
+    // Output pixels a stored pixel may be stretched over before the page is wanted whole (a little
+    // over one: rounding in a layout is not a zoom).
+    static constexpr float kMaxStretch = 1.1f;
 
     TexturePage(std::string file, int width, int height, PageLoader* loader)
         : _file(std::move(file)), _width(width), _height(height), _loader(loader) {}
@@ -61,6 +66,19 @@ public:
         return _texture.get();
     }
     Texture* Resident() const { return _texture.get(); }
+
+    // A draw showing one of the picture's pixels over `outputPixels` pixels of the screen. Stored
+    // reduced, a page drawn larger than its stored pixels (a zoom, a big portrait) is decoded whole,
+    // and stays so: one look at a blurred frame or two, never a blurred screen.
+    void NoteDrawScale(float outputPixels) {
+        if (_wantsWhole || !_texture || _texture->Level() == 0 || !_loader)
+            return;
+        if (outputPixels * static_cast<float>(1 << _texture->Level()) > kMaxStretch) {
+            _wantsWhole = true;
+            _loader->RequestWhole(*this);
+        }
+    }
+    bool WantsWhole() const { return _wantsWhole; }
     uint64_t LastUsed() const { return _lastUsed; }
 
     // Nodes showing the page count themselves in and out.
@@ -90,6 +108,7 @@ private:
     int _width;
     int _height;
     int _level = 0;
+    bool _wantsWhole = false;
     PageLoader* _loader;
     State _state = State::Absent;
     TexturePtr _texture;

@@ -50,14 +50,24 @@ void TextureStore::SetHalfSizePictures(std::vector<std::string> prefixes) {
     _halfSizePrefixes = std::move(prefixes);
 }
 
-int TextureStore::LevelFor(const std::string& file) const {
-    if (_halfSizeLevel == 0)
+int TextureStore::LevelFor(const TexturePage& page) const {
+    if (_halfSizeLevel == 0 || page.WantsWhole())
         return 0;
     for (const std::string& prefix : _halfSizePrefixes) {
-        if (file.starts_with(prefix))
+        if (page.File().starts_with(prefix))
             return _halfSizeLevel;
     }
     return 0;
+}
+
+void TextureStore::RequestWhole(TexturePage& page) {
+    LOG_INFO(kTag, "'%s' is drawn larger than its reduced pixels: decoding it whole", page.File().c_str());
+    // Asked mid-draw: decoding at once would free the texture the draw is using, so without workers it
+    // waits for the frame's end. On its way at the reduced size, it is sent again from Replace.
+    if (!_pool)
+        _wholeAtEndOfFrame.push_back(&page);
+    else if (page.IsResident())
+        Load(page);
 }
 
 void TextureStore::SetOutputScale(float pixelsPerUnit) {
@@ -67,7 +77,7 @@ void TextureStore::SetOutputScale(float pixelsPerUnit) {
     _halfSizeLevel = level;
     for (auto& [file, page] : _pages) {
         // A page on its way comes back at the old size and is sent again from Replace.
-        if (page->IsResident() && page->Resident()->Level() != LevelFor(file))
+        if (page->IsResident() && page->Resident()->Level() != LevelFor(*page))
             Load(*page);
     }
 }
@@ -90,7 +100,7 @@ void TextureStore::Request(TexturePage& page) {
 
 void TextureStore::Load(TexturePage& page) {
     page.SetState(TexturePage::State::Loading);
-    page.SetLevel(LevelFor(page.File()));
+    page.SetLevel(LevelFor(page));
     if (_pool) {
         ++_pending;
         _queued.push_back(&page);
@@ -265,7 +275,7 @@ void TextureStore::Replace(TexturePage& page, TexturePtr texture) {
     page.SetTexture(std::move(texture));
     ++_decodes;
     // The output's scale changed while it was on its way.
-    if (page.Resident()->Level() != LevelFor(page.File()))
+    if (page.Resident()->Level() != LevelFor(page))
         Load(page);
 }
 
@@ -307,6 +317,11 @@ void TextureStore::Release(TexturePage& page) {
 }
 
 void TextureStore::EndFrame() {
+    for (TexturePage* page : _wholeAtEndOfFrame) {
+        if (page->IsResident() && page->Resident()->Level() != LevelFor(*page))
+            Load(*page);
+    }
+    _wholeAtEndOfFrame.clear();
     MakeRoom(0);
     if (_releaseAt != 0 && _frame >= _releaseAt) {
         _releaseAt = 0;

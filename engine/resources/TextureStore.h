@@ -56,8 +56,8 @@ public:
     // Output pixels per canvas unit. A change re-decodes the pages it concerns at their new size; each
     // draws as it was until that arrives.
     void SetOutputScale(float pixelsPerUnit);
-    // Halvings a page of `file` decodes down by now.
-    int LevelFor(const std::string& file) const;
+    // Halvings `page` decodes down by now.
+    int LevelFor(const TexturePage& page) const;
 
     size_t Budget() const { return _budget; }
     void SetBudget(size_t bytes);
@@ -90,6 +90,7 @@ public:
     void ReleaseUnclaimedSoon();
 
     void Request(TexturePage& page) override;
+    void RequestWhole(TexturePage& page) override;
     uint64_t Frame() const override { return _frame; }
 
 private:
@@ -138,7 +139,8 @@ private:
     size_t _uploadPerFrame = kDefaultUploadPerFrame;
     int _pending = 0;
     std::deque<TexturePage*> _queued;  // asked for, not handed to a worker yet
-    size_t _inFlight = 0;              // handed to a worker, not collected yet
+    std::vector<TexturePage*> _wholeAtEndOfFrame;
+    size_t _inFlight = 0;  // handed to a worker, not collected yet
     std::mutex _decodedMutex;
     std::condition_variable _decodedReady;
     std::vector<Decoded> _decoded;  // filled by the workers

@@ -1,6 +1,7 @@
 #include "engine/skeleton/SkeletonGraphic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -147,6 +148,18 @@ void SkeletonGraphic::Draw(DrawContext& context) {
                     context.Device().Backing().MirrorShiftTexels() * (1 << texture->Level()) / tw;
                 uv0.x = std::min(1.0f, uv0.x + shift);
                 uv1.x = std::min(1.0f, uv1.x + shift);
+            }
+            if (sprite->page && texture->Level() > 0) {
+                const Affine& bone = bones[slot.bone].world;
+                const Vec2 across = bone.ApplyVector(a->corners[1] - a->corners[0]) * scale;
+                const Vec2 up = bone.ApplyVector(a->corners[3] - a->corners[0]) * scale;
+                const float sx = std::hypot(context.world.a, context.world.b);
+                const float sy = std::hypot(context.world.c, context.world.d);
+                const float wide =
+                    std::hypot(across.x, across.y) * sx / static_cast<float>(std::max(1, sprite->region.w));
+                const float tall =
+                    std::hypot(up.x, up.y) * sy / static_cast<float>(std::max(1, sprite->region.h));
+                sprite->page->NoteDrawScale(std::max(wide, tall) * context.PixelsPerUnit());
             }
         }
         if (texture != batchTexture) {

@@ -69,9 +69,9 @@ TEST(LoadingCover, TheOpeningScreensHoldOnlyWhatTheyShow) {
     GameBoot::ResetForTesting();
 }
 
-// Home on a screen at full and at half scale: the backdrop and the doll are stored at half size only
-// on the half-scale one; the UI page, drawn larger than its pictures in places, is whole on both.
-TEST(LoadingCover, HomeStoresItsBackdropAndDollAtHalfSizeOnlyOnAHalfScaleScreen) {
+// Home on a screen at full and at half scale: the backdrop, the doll and the portraits are stored at half
+// size only on the half-scale one; the UI page, drawn larger than its pictures in places, is whole on both.
+TEST(LoadingCover, HomeStoresItsPicturesAtHalfSizeOnlyOnAHalfScaleScreen) {
     RegisterGameTypes();
     struct Case {
         int width, height;
@@ -104,6 +104,7 @@ TEST(LoadingCover, HomeStoresItsBackdropAndDollAtHalfSizeOnlyOnAHalfScaleScreen)
         }
         EXPECT_EQ(backdrops, 1) << "home shows one scenery at " << c.width;
         EXPECT_EQ(level("atlases/doll_base_0.png"), c.pictureLevel) << c.width;
+        EXPECT_EQ(level("atlases/ui_avatars_0.png"), c.pictureLevel) << "the small portraits, " << c.width;
         EXPECT_EQ(level("atlases/ui_home_0.png"), 0) << c.width;
     }
     GameBoot::ResetForTesting();

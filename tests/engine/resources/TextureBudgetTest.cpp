@@ -324,6 +324,16 @@ TEST(TextureHalfSize, AListedPictureIsStoredAtHalfSizeAndDrawnInPlace) {
         expectSplit(half, 20, 12, kSide / 2, "whole");
         expectBlue(half, 8, 24, kSide / 4, kSide / 2, "the right half at half size");
 
+        // Drawn at twice its size, a stored pixel would cover two screen pixels: it is decoded whole,
+        // and stays whole once drawn small again.
+        back->Rect().localScale = {2, 2};
+        render(0.5f);
+        EXPECT_EQ(backPage.Resident()->Level(), 0) << "zoomed: decoded whole";
+        back->Rect().localScale = {1, 1};
+        render(0.5f);
+        EXPECT_EQ(backPage.Resident()->Level(), 0) << "no back and forth";
+        expectSplit(render(0.5f), 4, 12, kSide / 2, "whole on the half-scale screen");
+
         PixelBuffer full = render(1.0f);
         EXPECT_EQ(backPage.Resident()->Level(), 0) << "decoded whole again at full scale";
         EXPECT_EQ(res.ResidentBytes(), 2 * kPageBytes);

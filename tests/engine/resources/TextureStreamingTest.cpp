@@ -148,7 +148,7 @@ TEST_F(TextureStreaming, AScaleChangeRedecodesAtTheNewSizeWhileTheOldTextureDraw
     res.Textures().SetHalfSizePictures({"P/A"});
     res.Textures().SetOutputScale(0.5f);
     Stream(0);
-    Show("P/A");
+    Show("P/A")->Rect().sizeDelta = {kSide / 2, kSide / 2};  // no larger than its half-size pixels
     Show("P/B");
     Draw();
     ASSERT_TRUE(res.Textures().FinishDrawn());
