@@ -34,14 +34,8 @@ protected:
     // The game just started, with house ads that fill at once and today's tasks holding task 6.
     std::unique_ptr<engine::GameDriver> StartFilled() {
         GameBoot::ResetForTesting();
-        // Settled before the scene starts the mediation layer on its first frame.
-        NimbrelSDK::Services::SetAds(
-            std::make_unique<NimbrelSDK::HouseAdsService>(NimbrelSDK::HouseAdsOptions::FromSettings(
-                nlohmann::json::object(), _dir.string(), NimbrelSDK::HouseAdsOptions::Mode::Fill, 1)));
-        engine::GameDriver::Options options;
-        options.scene = "Main";
-        options.dataDir = _dir.string();
-        auto game = std::make_unique<engine::GameDriver>(options);
+        UseHouseAdsThatFill();
+        auto game = std::make_unique<engine::GameDriver>(RunOptions());
         EXPECT_TRUE(game->Boot()) << game->Error();
         game->Step(
             0.5);  // ads start on the first frame and fill at once; the loading cover lies beneath them

@@ -40,13 +40,8 @@ protected:
         auto analytics = std::make_unique<NimbrelSDK::ScriptedAnalyticsService>();
         _analytics = analytics.get();
         NimbrelSDK::Services::SetAnalytics(std::move(analytics));
-        NimbrelSDK::Services::SetAds(
-            std::make_unique<NimbrelSDK::HouseAdsService>(NimbrelSDK::HouseAdsOptions::FromSettings(
-                nlohmann::json::object(), _dir.string(), NimbrelSDK::HouseAdsOptions::Mode::Fill, 1)));
-        engine::GameDriver::Options options;
-        options.scene = "Main";
-        options.dataDir = _dir.string();
-        _game = std::make_unique<engine::GameDriver>(options);
+        UseHouseAdsThatFill();
+        _game = std::make_unique<engine::GameDriver>(RunOptions());
         ASSERT_TRUE(_game->Boot()) << _game->Error();
         _game->Step(12);
         if (_game->Visible("Main/Ads/AppOpen")) {

@@ -47,17 +47,11 @@ protected:
     void SetUp() override {
         CreateDataFolder("doll-cosplay-");
         GameBoot::ResetForTesting();
-        // House ads that fill at once, so a rewarded video can be watched or closed early.
-        NimbrelSDK::Services::SetAds(
-            std::make_unique<NimbrelSDK::HouseAdsService>(NimbrelSDK::HouseAdsOptions::FromSettings(
-                nlohmann::json::object(), _dir.string(), NimbrelSDK::HouseAdsOptions::Mode::Fill, 1)));
+        UseHouseAdsThatFill();
         auto analytics = std::make_unique<NimbrelSDK::ScriptedAnalyticsService>();
         _analytics = analytics.get();
         NimbrelSDK::Services::SetAnalytics(std::move(analytics));
-        engine::GameDriver::Options options;
-        options.scene = "Main";
-        options.dataDir = _dir.string();
-        game = std::make_unique<engine::GameDriver>(options);
+        game = std::make_unique<engine::GameDriver>(RunOptions());
         ASSERT_TRUE(game->Boot()) << game->Error();
         game->StepFrames(2);
         // Every interstitial the gate may show is due at once, so the way home is the same each time.

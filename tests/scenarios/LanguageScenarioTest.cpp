@@ -99,14 +99,8 @@ protected:
     // A run in `lang` whose house ads fill at once.
     std::unique_ptr<engine::GameDriver> StartWithAds(int lang) {
         GameBoot::ResetForTesting();
-        NimbrelSDK::Services::SetAds(
-            std::make_unique<NimbrelSDK::HouseAdsService>(NimbrelSDK::HouseAdsOptions::FromSettings(
-                nlohmann::json::object(), _dir.string(), NimbrelSDK::HouseAdsOptions::Mode::Fill, 1)));
-        engine::GameDriver::Options options;
-        options.scene = "Main";
-        options.dataDir = _dir.string();
-        options.lang = lang;
-        auto game = std::make_unique<engine::GameDriver>(options);
+        UseHouseAdsThatFill();
+        auto game = std::make_unique<engine::GameDriver>(RunOptions(lang));
         EXPECT_TRUE(game->Boot()) << game->Error();
         game->Step(0.5);
         return game;

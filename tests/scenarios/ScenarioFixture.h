@@ -9,9 +9,13 @@
 #include <random>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/testing/GameDriver.h"
 #include "game/Boot.h"
 #include "game/shell/GameBoot.h"
+#include "sdk/services/HouseAdsService.h"
+#include "sdk/services/Services.h"
 
 namespace scenario {
 
@@ -33,13 +37,26 @@ protected:
     // language given, as --lang does; -1 the stored one).
     std::unique_ptr<engine::GameDriver> Start(int lang = -1) {
         GameBoot::ResetForTesting();
+        auto driver = std::make_unique<engine::GameDriver>(RunOptions(lang));
+        EXPECT_TRUE(driver->Boot()) << driver->Error();
+        return driver;
+    }
+
+    // A run of the main scene on the folder, in the language given (-1 the stored one).
+    engine::GameDriver::Options RunOptions(int lang = -1) const {
         engine::GameDriver::Options options;
         options.scene = "Main";
         options.dataDir = _dir.string();
         options.lang = lang;
-        auto driver = std::make_unique<engine::GameDriver>(options);
-        EXPECT_TRUE(driver->Boot()) << driver->Error();
-        return driver;
+        return options;
+    }
+
+    // House ads that fill at once, so a video can be watched or closed early. Set
+    // before the boot: the scene starts its mediation layer on its first frame.
+    void UseHouseAdsThatFill() const {
+        NimbrelSDK::Services::SetAds(
+            std::make_unique<NimbrelSDK::HouseAdsService>(NimbrelSDK::HouseAdsOptions::FromSettings(
+                nlohmann::json::object(), _dir.string(), NimbrelSDK::HouseAdsOptions::Mode::Fill, 1)));
     }
 
     std::filesystem::path _dir;
