@@ -110,6 +110,13 @@ struct RectI {
     int w = 0;
     int h = 0;
     constexpr bool operator==(const RectI&) const = default;
+
+    // The overlap of two rectangles; empty (w or h 0) when they do not meet.
+    static constexpr RectI Intersect(const RectI& a, const RectI& b) {
+        const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+        const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+        return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
 };
 
 // 2D affine transform: p' = (a*x + c*y + tx, b*x + d*y + ty).

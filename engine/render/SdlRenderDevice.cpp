@@ -203,14 +203,7 @@ void SdlRenderDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int
 }
 
 void SdlRenderDevice::PushClip(const RectI& rect) {
-    RectI r = rect;
-    if (!_clipStack.empty()) {
-        const RectI& top = _clipStack.back();
-        int x0 = std::max(r.x, top.x), y0 = std::max(r.y, top.y);
-        int x1 = std::min(r.x + r.w, top.x + top.w), y1 = std::min(r.y + r.h, top.y + top.h);
-        r = RectI{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    }
-    _clipStack.push_back(r);
+    _clipStack.push_back(_clipStack.empty() ? rect : RectI::Intersect(rect, _clipStack.back()));
     ApplyClip();
 }
 

@@ -100,14 +100,7 @@ public:
             Triangle(texture, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]);
     }
     void PushClip(const RectI& rect) override {
-        RectI r = rect;
-        if (!_clips.empty()) {
-            const RectI& top = _clips.back();
-            const int x0 = std::max(r.x, top.x), y0 = std::max(r.y, top.y);
-            const int x1 = std::min(r.x + r.w, top.x + top.w), y1 = std::min(r.y + r.h, top.y + top.h);
-            r = RectI{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        }
-        _clips.push_back(r);
+        _clips.push_back(_clips.empty() ? rect : RectI::Intersect(rect, _clips.back()));
     }
     void PopClip() override { _clips.pop_back(); }
     PixelBuffer ReadPixels(const RectI&) override {
