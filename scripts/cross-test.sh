@@ -43,9 +43,10 @@ full)
 # Debug with its flags replaced: asserts stay on, as in every build the tests run in.
 quick)
     build_flags="-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O2 -DCMAKE_CXX_FLAGS_DEBUG=-O2"
-    # The screen flows (battle, cosplay, languages) play the whole game through frame by frame:
-    # their rules are covered here by the game's own tests, and the flows natively and under ASan.
-    skip='^script\.|^BootScenario\.|^Damages/DamagedDataBoot\.|^WidgetGalleryTest\.|^BattleScreens\.|^CosplayScreens\.|^LanguageScenario\.'
+    # The screen flows (battle, cosplay, languages) play the whole game through frame by frame, and
+    # the batched-frame check paints whole screens twice in software: their rules are covered here by
+    # the game's own and the batching device's tests, and the flows natively and under ASan.
+    skip='^script\.|^BootScenario\.|^Damages/DamagedDataBoot\.|^WidgetGalleryTest\.|^BattleScreens\.|^CosplayScreens\.|^LanguageScenario\.|^BatchedFrames\.'
     ;;
 *)
     echo "cross-test.sh: CROSS_OPT is full or quick, not '$opt'" >&2
