@@ -27,15 +27,9 @@ protected:
                           {"show_open_ads_first_open", "BOOLEAN", "true"},
                           {"resume_ads", "BOOLEAN", "true"}});
         StartApp();
-        auto ads = std::make_unique<ScriptedAdsService>();
-        _ads = ads.get();
-        Services::SetAds(std::move(ads));
-        auto analytics = std::make_unique<ScriptedAnalyticsService>();
-        _analytics = analytics.get();
-        Services::SetAnalytics(std::move(analytics));
-        auto attribution = std::make_unique<ScriptedAttributionService>();
-        _attribution = attribution.get();
-        Services::SetAttribution(std::move(attribution));
+        _ads = Install<ScriptedAdsService>(&Services::SetAds);
+        _analytics = Install<ScriptedAnalyticsService>(&Services::SetAnalytics);
+        _attribution = Install<ScriptedAttributionService>(&Services::SetAttribution);
         Services::SetRemoteConfig(std::make_unique<ScriptedRemoteConfigService>());
         MediationManager::ResetForTesting();
         AppOpenAdManager::ResetForTesting();

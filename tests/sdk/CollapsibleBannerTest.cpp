@@ -52,15 +52,9 @@ protected:
             {{"IsDebug", DebugBuild()},
              {"ad_unit_ids", {{"collapsible_banner", "unit/collapsible"}, {"app_open", "unit/open"}}}});
         StartApp();
-        auto ads = std::make_unique<ScriptedAdsService>();
-        _ads = ads.get();
-        Services::SetAds(std::move(ads));
-        auto analytics = std::make_unique<FailingAnalytics>();
-        _analytics = analytics.get();
-        Services::SetAnalytics(std::move(analytics));
-        auto attribution = std::make_unique<FailingAttribution>();
-        _attribution = attribution.get();
-        Services::SetAttribution(std::move(attribution));
+        _ads = Install<ScriptedAdsService>(&Services::SetAds);
+        _analytics = Install<FailingAnalytics>(&Services::SetAnalytics);
+        _attribution = Install<FailingAttribution>(&Services::SetAttribution);
         Services::SetRemoteConfig(std::make_unique<ScriptedRemoteConfigService>());
         MediationManager::ResetForTesting();
         AdMobBanner::SetMobileAdsStarted(true);

@@ -27,15 +27,9 @@ protected:
                           {"show_collap_ad", "BOOLEAN", "false"},
                           {"time_reload_collap_ad", "NUMBER", "20"}});
         StartApp();
-        auto ads = std::make_unique<ScriptedAdsService>();
-        _ads = ads.get();
-        Services::SetAds(std::move(ads));
-        auto attribution = std::make_unique<ScriptedAttributionService>();
-        _attribution = attribution.get();
-        Services::SetAttribution(std::move(attribution));
-        auto analytics = std::make_unique<ScriptedAnalyticsService>();
-        _analytics = analytics.get();
-        Services::SetAnalytics(std::move(analytics));
+        _ads = Install<ScriptedAdsService>(&Services::SetAds);
+        _attribution = Install<ScriptedAttributionService>(&Services::SetAttribution);
+        _analytics = Install<ScriptedAnalyticsService>(&Services::SetAnalytics);
         Services::SetRemoteConfig(std::make_unique<ScriptedRemoteConfigService>());
         Fresh();
     }

@@ -342,9 +342,7 @@ protected:
             {"rating_popup", "BOOLEAN", "true"},
         });
         Services::SetAnalytics(std::make_unique<ScriptedAnalyticsService>());
-        auto service = std::make_unique<LocalRemoteConfigService>(Options());
-        remote = service.get();
-        Services::SetRemoteConfig(std::move(service));
+        remote = Install<LocalRemoteConfigService>(&Services::SetRemoteConfig, Options());
         StartApp();
         // Values an earlier run copied.
         Prefs().SetInt("ads_interval", 50);

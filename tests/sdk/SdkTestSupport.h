@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,16 @@ class SdkTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Hands a new T to the service registry through `set` and keeps a pointer to it
+    // for the test: `_ads = Install<ScriptedAdsService>(&Services::SetAds);`.
+    template <class T, class Base, class... Args>
+    static T* Install(void (*set)(std::unique_ptr<Base>), Args&&... args) {
+        auto service = std::make_unique<T>(std::forward<Args>(args)...);
+        T* kept = service.get();
+        set(std::move(service));
+        return kept;
+    }
 
     std::filesystem::path Root() const { return _root; }
     std::filesystem::path AssetDir() const { return _root / "assets"; }
