@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/fx/ParticleEmitter.h"
+#include "engine/resources/Prefab.h"
 #include "engine/scene/Node.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
@@ -19,9 +20,14 @@
 #include "sdk/AdMobBanner.h"
 #include "sdk/MediationManager.h"
 
-void ResultPayout::Attach(engine::Node* owner, const Parts& parts, std::function<void(bool)> onClosing) {
+void ResultPayout::Attach(engine::PrefabBinder& binder, engine::Node* owner,
+                          std::function<void(bool)> onClosing) {
     _owner = owner;
-    _parts = parts;
+    binder.Bind(owner, "RewardBar/Indicator", _parts.indicator);
+    binder.Bind(owner, "BtnReward/TxtBtnGem", _parts.txtBtnGem);
+    binder.Bind(owner, "TxtGem", _parts.txtGem);
+    binder.Bind(owner, "BtnReward", _parts.btnWatchAds);
+    binder.Bind(owner, "BtnNoThanks", _parts.btnNoThank);
     _onClosing = std::move(onClosing);
     if (_parts.btnWatchAds)
         _parts.btnWatchAds->AddListener([this] { OnClickReward(); });

@@ -17,6 +17,7 @@ namespace engine {
 class Button;
 class Node;
 class ParticleEmitter;
+class PrefabBinder;
 class Text;
 }  // namespace engine
 
@@ -35,9 +36,12 @@ public:
         engine::Text* txtGem = nullptr;
     };
 
-    // `owner` is the result screen: the swing and the closing run on it and die with it. `onClosing`
-    // runs CLOSING_DELAY after the last coin landed, told whether the advertisement paid.
-    void Attach(engine::Node* owner, const Parts& parts, std::function<void(bool fromAd)> onClosing);
+    // `owner` is the result screen, whose prefab both results lay out alike (RewardBar/Indicator,
+    // BtnReward with its TxtBtnGem, BtnNoThanks, TxtGem): the swing and the closing run on it and
+    // die with it. `onClosing` runs CLOSING_DELAY after the last coin landed, told whether the
+    // advertisement paid.
+    void Attach(engine::PrefabBinder& binder, engine::Node* owner,
+                std::function<void(bool fromAd)> onClosing);
     // The balance follows every diamond change from then on.
     void FollowGem();
 

@@ -12,17 +12,11 @@
 #include "game/shell/UIManager.h"
 
 void WinLoseController::Bind(engine::PrefabBinder& binder) {
-    ResultPayout::Parts parts;
     binder.Bind(this, "WinBar", _winBar);
     binder.Bind(this, "LoseBar", _loseBar);
-    binder.Bind(this, "RewardBar/Indicator", parts.indicator);
-    binder.Bind(this, "BtnReward/TxtBtnGem", parts.txtBtnGem);
     binder.Bind(this, "Doll", _dollController);
-    binder.Bind(this, "TxtGem", parts.txtGem);
     binder.Bind(this, "Confetti", ptcConfetti);
-    binder.Bind(this, "BtnReward", parts.btnWatchAds);
-    binder.Bind(this, "BtnNoThanks", parts.btnNoThank);
-    _payout.Attach(this, parts, [this](bool) { Closing(); });
+    _payout.Attach(binder, this, [this](bool) { Closing(); });
     binder.Bind(this, "Why", _why);
     engine::Button* btnWhy = nullptr;
     if (binder.Bind(this, "BtnWhy", btnWhy)) {

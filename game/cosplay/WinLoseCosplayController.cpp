@@ -8,18 +8,12 @@
 #include "game/doll/DollController.h"
 
 void WinLoseCosplayController::Bind(engine::PrefabBinder& binder) {
-    ResultPayout::Parts parts;
     binder.Bind(this, "WinBar", _winBar);
     binder.Bind(this, "LoseBar", _loseBar);
-    binder.Bind(this, "RewardBar/Indicator", parts.indicator);
-    binder.Bind(this, "BtnReward/TxtBtnGem", parts.txtBtnGem);
     binder.Bind(this, "Doll", _dollController);
-    binder.Bind(this, "TxtGem", parts.txtGem);
     binder.Bind(this, "Confetti", ptcConfetti);
-    binder.Bind(this, "BtnReward", parts.btnWatchAds);
-    binder.Bind(this, "BtnNoThanks", parts.btnNoThank);
     _bar.Bind(binder, this, "Bar", "TxtPercent");
-    _payout.Attach(this, parts, [this](bool fromAd) { Closing(fromAd); });
+    _payout.Attach(binder, this, [this](bool fromAd) { Closing(fromAd); });
 }
 
 void WinLoseCosplayController::Start() {
