@@ -13,17 +13,6 @@ bool Touch(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w + 1 && b.x < a.x + a.w + 1 && a.y < b.y + b.h + 1 && b.y < a.y + a.h + 1;
 }
 
-Rect Bounds(const Vertex* vertices, int count) {
-    float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
-    for (int i = 1; i < count; ++i) {
-        x0 = std::min(x0, vertices[i].position.x);
-        x1 = std::max(x1, vertices[i].position.x);
-        y0 = std::min(y0, vertices[i].position.y);
-        y1 = std::max(y1, vertices[i].position.y);
-    }
-    return Rect{x0, y0, x1 - x0, y1 - y0};
-}
-
 // A quad's rectangle with a positive size, whichever way it was given.
 Rect Normalised(const Rect& r) {
     return Rect{std::min(r.x, r.x + r.w), std::min(r.y, r.y + r.h), std::abs(r.w), std::abs(r.h)};
@@ -31,11 +20,8 @@ Rect Normalised(const Rect& r) {
 
 // The part of the rectangle inside the clip.
 Rect Within(const Rect& r, const RectI& clip) {
-    const float x0 = std::max(r.x, static_cast<float>(clip.x));
-    const float y0 = std::max(r.y, static_cast<float>(clip.y));
-    const float x1 = std::min(r.x + r.w, static_cast<float>(clip.x + clip.w));
-    const float y1 = std::min(r.y + r.h, static_cast<float>(clip.y + clip.h));
-    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    return Rect::Intersect(r, Rect{static_cast<float>(clip.x), static_cast<float>(clip.y),
+                                   static_cast<float>(clip.w), static_cast<float>(clip.h)});
 }
 
 // A renderer may turn an upright textured quad of triangles back into a rectangle, taking its size from
@@ -257,7 +243,7 @@ void BatchingDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int 
                                   const int* indices, int indexCount) {
     if (vertexCount <= 0 || indexCount <= 0)
         return;
-    Rect bounds = Bounds(vertices, vertexCount);
+    Rect bounds = BoundsOf(vertices, vertexCount, &Vertex::position);
     if (!Visible(bounds))
         return;
     // Triangles are not cut here: those the clip cuts are drawn under it.
@@ -274,16 +260,10 @@ void BatchingDevice::AddGeometry(Texture* texture, const Vertex* vertices, int v
         AppendQuad(run, run.quad);
         run.loneQuad = false;
     }
-    float u0 = vertices[0].uv.x, u1 = u0, v0 = vertices[0].uv.y, v1 = v0;
-    for (int i = 1; i < vertexCount; ++i) {
-        u0 = std::min(u0, vertices[i].uv.x);
-        u1 = std::max(u1, vertices[i].uv.x);
-        v0 = std::min(v0, vertices[i].uv.y);
-        v1 = std::max(v1, vertices[i].uv.y);
-    }
+    const Rect uv = BoundsOf(vertices, vertexCount, &Vertex::uv);
     const float tw = texture ? static_cast<float>(texture->Width()) : 0.0f;
     const float th = texture ? static_cast<float>(texture->Height()) : 0.0f;
-    run.sampled.push_back(Rect{u0 * tw, v0 * th, (u1 - u0) * tw, (v1 - v0) * th});
+    run.sampled.push_back(Rect{uv.x * tw, uv.y * th, uv.w * tw, uv.h * th});
     const int base = static_cast<int>(run.vertices.size());
     run.vertices.insert(run.vertices.end(), vertices, vertices + vertexCount);
     for (int i = 0; i < indexCount; ++i)

@@ -62,16 +62,9 @@ void RecordingDevice::DrawGeometry(Texture* texture, const Vertex* vertices, int
                                    int indexCount) {
     if (!_recording || vertexCount <= 0)
         return;
-    float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
-    for (int i = 1; i < vertexCount; ++i) {
-        minX = std::min(minX, vertices[i].position.x);
-        maxX = std::max(maxX, vertices[i].position.x);
-        minY = std::min(minY, vertices[i].position.y);
-        maxY = std::max(maxY, vertices[i].position.y);
-    }
     _calls.push_back({Kind::Geometry,
                       texture ? texture->DebugName() : std::string{},
-                      Rect{minX, minY, maxX - minX, maxY - minY},
+                      BoundsOf(vertices, vertexCount, &Vertex::position),
                       {},
                       vertices[0].color,
                       indexCount,

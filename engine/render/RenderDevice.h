@@ -5,6 +5,7 @@
 // and benchmarks).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,18 @@ struct Vertex {
     Color color;
     Vec2 uv;
 };
+
+// The smallest rectangle holding one field of the vertices (`&Vertex::position` or `&Vertex::uv`);
+// `count` at least 1.
+inline Rect BoundsOf(const Vertex* vertices, int count, Vec2 Vertex::*field) {
+    Vec2 lo = vertices[0].*field, hi = lo;
+    for (int i = 1; i < count; ++i) {
+        const Vec2 p = vertices[i].*field;
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return Rect::FromMinMax(lo, hi);
+}
 
 class RenderDevice {
 public:
