@@ -43,6 +43,13 @@ protected:
         _owned = std::make_unique<AppOpenAdManager>();
         _manager = _owned.get();
     }
+    // A new manager for the next case of a table, on an ads service that has seen nothing yet.
+    void StartOver() {
+        _owned = std::make_unique<AppOpenAdManager>();
+        _manager = _owned.get();
+        _ads->appOpenLoads.clear();
+        _ads->appOpenShows = 0;
+    }
     void TearDown() override {
         _owned.reset();
         AppOpenAdManager::ResetForTesting();
@@ -96,10 +103,7 @@ TEST_F(AppOpenAdTest, TheStartUpAdCoversOnlyTheLoadingScreenAndOnlyWhenTheSwitch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        _owned = std::make_unique<AppOpenAdManager>();
-        _manager = _owned.get();
-        _ads->appOpenLoads.clear();
-        _ads->appOpenShows = 0;
+        StartOver();
         Prefs().SetInt("show_open_ads", c.showOpenAds ? 1 : 0);
         Prefs().SetInt("show_open_ads_first_open", c.firstOpenAllowed ? 1 : 0);
         MediationManager::SetIsNewUserAOA(c.newUser);
@@ -203,10 +207,7 @@ TEST_F(AppOpenAdTest, TheResumeAdWaitsHalfASecondAndRespectsEveryReasonNotToShow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        _owned = std::make_unique<AppOpenAdManager>();
-        _manager = _owned.get();
-        _ads->appOpenLoads.clear();
-        _ads->appOpenShows = 0;
+        StartOver();
         MediationManager::SetIsLoadingComplete(true);
         InitAndLoad();
         _ads->FillAppOpen();
