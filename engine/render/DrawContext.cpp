@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/SpritePieces.h"
+
 namespace engine {
 
 DrawContext::DrawContext(RenderDevice& device, Vec2 canvasSize, float pixelsPerUnit)
@@ -56,6 +58,10 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& c
         sprite.page->NoteDrawScale(scale * _pixelsPerUnit);
     }
 
+    if (sprite.Pieced()) {
+        DrawPieces(sprite, texture, r, c, uv0, uv1);
+        return;
+    }
     // A quad's source rectangle cannot run right to left: a mirrored sprite goes as triangles.
     if (!sprite.flipX && world.IsAxisAligned() && world.a > 0 && world.d > 0) {
         Vec2 p0 = CanvasToPixel(world.Apply({r.x, r.y + r.h}));
@@ -75,6 +81,40 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& c
     };
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
     _device.DrawGeometry(texture, v, 4, kQuad, 6);
+    ++_drawCalls;
+}
+
+void DrawContext::DrawPieces(const Sprite& sprite, Texture* texture, const Rect& r, const Color& c, Vec2 uv0,
+                             Vec2 uv1) {
+    // uv0 and uv1 are already mirrored for a flipped sprite; the frame's texels run left to right.
+    const float w = static_cast<float>(sprite.region.w), h = static_cast<float>(sprite.region.h);
+    PieceFrame frame;
+    frame.x0 = std::min(uv0.x, uv1.x) * w;
+    frame.x1 = std::max(uv0.x, uv1.x) * w;
+    frame.y0 = (1.0f - std::max(uv0.y, uv1.y)) * h;
+    frame.y1 = (1.0f - std::min(uv0.y, uv1.y)) * h;
+    frame.topLeft = ToDevice({r.x, r.y + r.h});
+    frame.topRight = ToDevice({r.x + r.w, r.y + r.h});
+    frame.bottomLeft = ToDevice({r.x, r.y});
+    _scratch.clear();
+    _scratchIndices.clear();
+    AppendPieces(sprite, *texture, _device, frame, c, _scratch, _scratchIndices);
+    if (_scratchIndices.empty())
+        return;
+    _device.DrawGeometry(texture, _scratch.data(), static_cast<int>(_scratch.size()), _scratchIndices.data(),
+                         static_cast<int>(_scratchIndices.size()));
+    ++_drawCalls;
+}
+
+void DrawContext::DrawDeviceTriangles(Texture* texture, const std::vector<Vertex>& vertices,
+                                      const std::vector<int>& indices) {
+    if (vertices.empty() || indices.empty())
+        return;
+    _scratch = vertices;
+    for (Vertex& v : _scratch)
+        v.color.a *= groupAlpha;
+    _device.DrawGeometry(texture, _scratch.data(), static_cast<int>(_scratch.size()), indices.data(),
+                         static_cast<int>(indices.size()));
     ++_drawCalls;
 }
 
@@ -108,7 +148,7 @@ void DrawContext::DrawTriangles(Texture* texture, const std::vector<Vertex>& loc
     _scratch.resize(localVertices.size());
     for (size_t i = 0; i < localVertices.size(); ++i) {
         _scratch[i] = localVertices[i];
-        _scratch[i].position = CanvasToPixel(world.Apply(localVertices[i].position));
+        _scratch[i].position = ToDevice(localVertices[i].position);
         _scratch[i].color.a *= groupAlpha;
     }
     _device.DrawGeometry(texture, _scratch.data(), static_cast<int>(_scratch.size()), indices.data(),

@@ -24,6 +24,8 @@ public:
     float PixelsPerUnit() const { return _pixelsPerUnit; }
 
     Vec2 CanvasToPixel(Vec2 canvas) const;
+    // A point of the node being drawn in device pixels.
+    Vec2 ToDevice(Vec2 local) const { return CanvasToPixel(world.Apply(local)); }
     Vec2 PixelToCanvas(Vec2 pixel) const;
 
     // State of the node being drawn, set by the scene before Node::Draw.
@@ -38,6 +40,9 @@ public:
     // Triangles in node space; uv over the whole texture (0..1, y-down as in the texture).
     void DrawTriangles(Texture* texture, const std::vector<Vertex>& localVertices,
                        const std::vector<int>& indices);
+    // Triangles already in device pixels (ToDevice); the group alpha still applies.
+    void DrawDeviceTriangles(Texture* texture, const std::vector<Vertex>& vertices,
+                             const std::vector<int>& indices);
     // A texture drawn whole into a rectangle of node space (text, render targets).
     void DrawTexture(Texture& texture, const Rect& localRect, const Color& color);
     // A region of a texture (texture pixels, y-down) drawn into a rectangle of node space.
@@ -51,11 +56,16 @@ public:
     int DrawCalls() const { return _drawCalls; }
 
 private:
+    // A sprite stored as pieces, drawn as its whole region would be.
+    void DrawPieces(const Sprite& sprite, Texture* texture, const Rect& r, const Color& c, Vec2 uv0,
+                    Vec2 uv1);
+
     RenderDevice& _device;
     Vec2 _canvasSize;
     float _pixelsPerUnit;
     int _drawCalls = 0;
     std::vector<Vertex> _scratch;
+    std::vector<int> _scratchIndices;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Png.h"
+#include "engine/render/SpritePieces.h"
 #include "engine/resources/JsonLimits.h"
 
 namespace engine {
@@ -60,6 +61,44 @@ bool ReadFloats(const nlohmann::json& j, float* out, size_t count) {
         out[i] = j[i].get<float>();
     }
     return true;
+}
+
+// Whether every piece, with its apron, lies on a page of that size.
+bool PiecesOnPage(const std::vector<SpritePiece>& pieces, int pageWidth, int pageHeight) {
+    constexpr int a = SpritePiece::kApron;
+    return std::all_of(pieces.begin(), pieces.end(), [&](const SpritePiece& p) {
+        return p.pageX >= a && p.pageY >= a && p.pageX - a <= pageWidth - (p.part.w + 2 * a) &&
+               p.pageY - a <= pageHeight - (p.part.h + 2 * a);
+    });
+}
+
+// A sprite stored as pieces: "size": [w, h] and "pieces": [[x, y, w, h, pageX, pageY], ...]. Empty when
+// sound, else what is wrong.
+std::string ReadPieces(const nlohmann::json& s, bool sized, int pageWidth, int pageHeight, RectI& region,
+                       std::vector<SpritePiece>& pieces) {
+    if (s.contains("rect"))
+        return "a sprite has a \"rect\" or \"pieces\", not both";
+    const auto size = s.find("size");
+    if (size == s.end() || !size->is_array() || size->size() != 2 || !ReadInt((*size)[0], region.w) ||
+        !ReadInt((*size)[1], region.h) || region.w <= 0 || region.h <= 0)
+        return "size must be [w, h], positive whole pixels";
+    const auto& list = s["pieces"];
+    if (!list.is_array() || list.empty())
+        return "pieces must be a list of [x, y, w, h, pageX, pageY]";
+    for (const auto& q : list) {
+        SpritePiece p;
+        if (!q.is_array() || q.size() != 6 || !ReadInt(q[0], p.part.x) || !ReadInt(q[1], p.part.y) ||
+            !ReadInt(q[2], p.part.w) || !ReadInt(q[3], p.part.h) || !ReadInt(q[4], p.pageX) ||
+            !ReadInt(q[5], p.pageY))
+            return "pieces must be a list of [x, y, w, h, pageX, pageY]";
+        pieces.push_back(p);
+    }
+    std::string error;
+    if (!LinkPieces(pieces, region.w, region.h, &error))
+        return error;
+    if (sized && !PiecesOnPage(pieces, pageWidth, pageHeight))
+        return "a piece with its apron lies outside the page";
+    return {};
 }
 
 bool HasParentSegment(const std::string& rel) {
@@ -278,22 +317,30 @@ void Resources::IndexPage(const std::string& pageFile) {
         auto bad = [&](const char* what) {
             LOG_ERROR(kTag, "atlas page '%s', sprite '%s': %s", pageFile.c_str(), path.c_str(), what);
         };
-        if (!s.is_object() || !s.contains("rect")) {
-            bad("needs a \"rect\"");
+        if (!s.is_object() || (!s.contains("rect") && !s.contains("pieces"))) {
+            bad("needs a \"rect\" or \"size\" and \"pieces\"");
             continue;
         }
-        const auto& r = s["rect"];
         AtlasEntry e;
         e.page = image;
-        if (!r.is_array() || r.size() != 4 || !ReadInt(r[0], e.region.x) || !ReadInt(r[1], e.region.y) ||
-            !ReadInt(r[2], e.region.w) || !ReadInt(r[3], e.region.h)) {
-            bad("rect must be [x, y, w, h] in whole pixels");
-            continue;
-        }
-        if (e.region.x < 0 || e.region.y < 0 || e.region.w <= 0 || e.region.h <= 0 ||
-            (sized && (e.region.x > pageWidth - e.region.w || e.region.y > pageHeight - e.region.h))) {
-            bad("rect lies outside the page");
-            continue;
+        if (s.contains("pieces")) {
+            if (const std::string why = ReadPieces(s, sized, pageWidth, pageHeight, e.region, e.pieces);
+                !why.empty()) {
+                bad(why.c_str());
+                continue;
+            }
+        } else {
+            const auto& r = s["rect"];
+            if (!r.is_array() || r.size() != 4 || !ReadInt(r[0], e.region.x) || !ReadInt(r[1], e.region.y) ||
+                !ReadInt(r[2], e.region.w) || !ReadInt(r[3], e.region.h)) {
+                bad("rect must be [x, y, w, h] in whole pixels");
+                continue;
+            }
+            if (e.region.x < 0 || e.region.y < 0 || e.region.w <= 0 || e.region.h <= 0 ||
+                (sized && (e.region.x > pageWidth - e.region.w || e.region.y > pageHeight - e.region.h))) {
+                bad("rect lies outside the page");
+                continue;
+            }
         }
         float pivot[2] = {0.5f, 0.5f};
         if (s.contains("pivot") && !ReadFloats(s["pivot"], pivot, 2)) {
@@ -317,6 +364,10 @@ void Resources::IndexPage(const std::string& pageFile) {
                 bad("a mirrored sprite cannot have borders");
                 continue;
             }
+        }
+        if (!e.pieces.empty() && std::any_of(e.border, e.border + 4, [](float b) { return b > 0; })) {
+            bad("a sprite in pieces cannot have borders");
+            continue;
         }
         if (_atlasIndex.count(path))
             LOG_WARN(kTag, "sprite '%s' is on two atlas pages; '%s' wins", path.c_str(), pageFile.c_str());
@@ -359,7 +410,9 @@ SpritePtr Resources::LoadSprite(std::string_view path) {
             return nullptr;
         const TexturePage& page = *sprite->page;
         // Subtracted, not added: an unsized page may hold a rect near INT_MAX.
-        if (e.region.x > page.Width() - e.region.w || e.region.y > page.Height() - e.region.h) {
+        if (e.pieces.empty()
+                ? e.region.x > page.Width() - e.region.w || e.region.y > page.Height() - e.region.h
+                : !PiecesOnPage(e.pieces, page.Width(), page.Height())) {
             LOG_ERROR(kTag, "sprite '%s' lies outside its page '%s' (%dx%d)", rel.c_str(), e.page.c_str(),
                       page.Width(), page.Height());
             return nullptr;
@@ -371,6 +424,7 @@ SpritePtr Resources::LoadSprite(std::string_view path) {
         sprite->borderRight = e.border[2];
         sprite->borderTop = e.border[3];
         sprite->flipX = e.flipX;
+        sprite->pieces = e.pieces;
     } else {
         bool hasExtension = rel.size() > 4 && rel.compare(rel.size() - 4, 4, ".png") == 0;
         std::string file = hasExtension ? rel : rel + ".png";

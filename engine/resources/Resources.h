@@ -88,6 +88,7 @@ private:
         Vec2 pivot{0.5f, 0.5f};
         float border[4] = {0, 0, 0, 0};
         bool flipX = false;
+        std::vector<SpritePiece> pieces;
     };
 
     std::string _assetRoot;

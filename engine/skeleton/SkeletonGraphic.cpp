@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/SpritePieces.h"
 #include "engine/resources/Prefab.h"
 #include "engine/resources/PrefabJson.h"
 #include "engine/resources/Resources.h"
@@ -107,7 +108,7 @@ const Sprite* SkeletonGraphic::SpriteFor(size_t slotIndex, const RegionAttachmen
 void SkeletonGraphic::Flush(DrawContext& context, Texture* texture) {
     if (_indices.empty())
         return;
-    context.DrawTriangles(texture, _vertices, _indices);
+    context.DrawDeviceTriangles(texture, _vertices, _indices);
     _vertices.clear();
     _indices.clear();
 }
@@ -132,12 +133,15 @@ void SkeletonGraphic::Draw(DrawContext& context) {
         if (c.a <= 0.0f)
             continue;
         Texture* texture = nullptr;
+        const Sprite* pieced = nullptr;
         Vec2 uv0{0, 0}, uv1{1, 1};  // top-left and bottom-right in texture uv (y-down)
         if (!a->path.empty()) {
             const Sprite* sprite = SpriteFor(i, *a);
             texture = sprite ? sprite->DrawTexture() : nullptr;
             if (!texture)
                 continue;
+            if (sprite->Pieced())
+                pieced = sprite;
             float tw = static_cast<float>(std::max(1, texture->Width()));
             float th = static_cast<float>(std::max(1, texture->Height()));
             uv0 = {sprite->region.x / tw, sprite->region.y / th};
@@ -167,10 +171,20 @@ void SkeletonGraphic::Draw(DrawContext& context) {
             batchTexture = texture;
         }
         const Affine& m = bones[slot.bone].world;
+        if (pieced) {
+            PieceFrame frame;
+            frame.topLeft = context.ToDevice(m.Apply(a->corners[3]) * scale);
+            frame.topRight = context.ToDevice(m.Apply(a->corners[2]) * scale);
+            frame.bottomLeft = context.ToDevice(m.Apply(a->corners[0]) * scale);
+            frame.x1 = static_cast<float>(pieced->region.w);
+            frame.y1 = static_cast<float>(pieced->region.h);
+            AppendPieces(*pieced, *texture, context.Device(), frame, c, _vertices, _indices);
+            continue;
+        }
         int base = static_cast<int>(_vertices.size());
         const Vec2 uvs[4] = {{uv0.x, uv1.y}, {uv1.x, uv1.y}, {uv1.x, uv0.y}, {uv0.x, uv0.y}};
         for (int k = 0; k < 4; ++k)
-            _vertices.push_back(Vertex{m.Apply(a->corners[k]) * scale, c, uvs[k]});
+            _vertices.push_back(Vertex{context.ToDevice(m.Apply(a->corners[k]) * scale), c, uvs[k]});
         for (int k : {0, 1, 2, 0, 2, 3})
             _indices.push_back(base + k);
     }

@@ -51,10 +51,22 @@ public:
             const std::string image = desc.value("image", "");
             const json sprites = desc.value("sprites", json::object());
             for (const auto& [path, entry] : sprites.items()) {
-                const json& r = entry.at("rect");
-                _sprites[path] = Entry{
-                    image, engine::RectI{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()},
-                    entry.value("flip", false)};
+                Entry e{image, {}, entry.value("flip", false), {}};
+                if (entry.contains("pieces")) {
+                    // A part stored as pieces is put back together whole.
+                    const json& size = entry.at("size");
+                    e.rect = engine::RectI{0, 0, size[0].get<int>(), size[1].get<int>()};
+                    for (const json& q : entry["pieces"]) {
+                        e.pieces.push_back(Piece{
+                            engine::RectI{q[0].get<int>(), q[1].get<int>(), q[2].get<int>(), q[3].get<int>()},
+                            q[4].get<int>(), q[5].get<int>()});
+                    }
+                } else {
+                    const json& r = entry.at("rect");
+                    e.rect =
+                        engine::RectI{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
+                }
+                _sprites[path] = std::move(e);
             }
         }
         return true;
@@ -87,7 +99,20 @@ public:
         const std::optional<PixelBuffer>& page = _pictures[it->second.image];
         if (!page)
             return std::nullopt;
-        PixelBuffer sprite = baker::Crop(*page, it->second.rect);
+        PixelBuffer sprite;
+        if (it->second.pieces.empty()) {
+            sprite = baker::Crop(*page, it->second.rect);
+        } else {
+            sprite.width = it->second.rect.w;
+            sprite.height = it->second.rect.h;
+            sprite.rgba.assign(static_cast<size_t>(sprite.width) * sprite.height * 4, 0);
+            for (const Piece& p : it->second.pieces) {
+                const PixelBuffer part =
+                    baker::Crop(*page, engine::RectI{p.pageX, p.pageY, p.part.w, p.part.h});
+                for (int y = 0; y < part.height; ++y)
+                    std::copy_n(part.At(0, y), part.width * 4, sprite.At(p.part.x, p.part.y + y));
+            }
+        }
         if (it->second.flip)
             baker::FlipHorizontal(sprite);
         return sprite;
@@ -106,10 +131,15 @@ public:
     }
 
 private:
+    struct Piece {
+        engine::RectI part;  // in the sprite
+        int pageX = 0, pageY = 0;
+    };
     struct Entry {
         std::string image;
-        engine::RectI rect;
-        bool flip = false;  // a twin drawn from the other side's pixels
+        engine::RectI rect;  // on the page; a pieced sprite's is {0, 0, width, height}
+        bool flip = false;   // a twin drawn from the other side's pixels
+        std::vector<Piece> pieces;
     };
     std::string _root;
     std::map<std::string, Entry> _sprites;
