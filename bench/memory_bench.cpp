@@ -13,6 +13,10 @@
 //    main-thread frame of those visits over the median frame.
 //  - BM_FullyDressedDoll: one item of every type worn at once over home, and
 //    the pages the doll wearing the largest item of every type would touch.
+//  - BM_LabelsAtMixedSizes: a screen of labels in every script, each at another
+//    size than the one before, shown over home: the main thread's first frame
+//    (every label laid out and rasterised) over the ones after it, and how many
+//    labels are rasterised again once shown.
 // The game streams its pictures (worker decoding, uploads in slices) as it does
 // with a window; the boot and the tab visits also run with argument 0, decoding
 // each picture on the main thread when first drawn, as headless runs do.
@@ -41,6 +45,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/testing/GameDriver.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/Boot.h"
 #include "game/data/DataCenter.h"
 #include "game/doll/CatalogueBtn.h"
@@ -468,5 +473,67 @@ void BM_FullyDressedDoll(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullyDressedDoll)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LabelsAtMixedSizes(benchmark::State& state) {
+    static const char* const kTexts[] = {
+        "Dress Up",
+        "Th\u1eddi trang m\u1edbi",
+        "\u041d\u0430\u0433\u0440\u0430\u0434\u0430",
+        "Daily Reward 250",
+        "\u0915\u093f\u0938\u094d\u0924 \u0916\u0930\u0940\u0926\u0947\u0902",
+        "\u4eca\u65e5\u5956\u52b1",
+        "Leaderboard",
+        "C\u1eeda h\u00e0ng",
+    };
+    constexpr int kLabels = 48;
+    for (auto _ : state) {
+        auto booted = Boot(state, true);
+        if (!booted)
+            return;
+        engine::GameDriver& driver = *booted;
+        engine::App& app = driver.GetApp();
+        std::vector<double> firstFrames, laterFrames;
+        int renderedAgain = 0;
+        for (int round = 0; round < 6; ++round) {
+            engine::Node* panel = app.GetScene().Root()->Add<engine::Node>("Labels");
+            panel->Rect().anchorMin = {0, 0};
+            panel->Rect().anchorMax = {1, 1};
+            panel->Rect().sizeDelta = {0, 0};
+            std::vector<engine::Text*> labels;
+            for (int i = 0; i < kLabels; ++i) {
+                auto* label = panel->Add<engine::Text>("Label" + std::to_string(i));
+                // Each round says something else, so every label is laid out and drawn anew.
+                label->SetText(std::string(kTexts[(i + round) % std::size(kTexts)]) + " " +
+                               std::to_string(round));
+                label->SetFontSize(24 + 4 * ((i * 5 + round) % 13));
+                label->SetBold(i % 3 == 0);
+                if (i % 4 == 0)
+                    label->SetOutline({0.3f, 0.1f, 0.2f, 1.0f}, 3.0f);
+                label->Rect().sizeDelta = {480, 80};
+                label->Rect().anchoredPosition = {-270.0f + 540.0f * (i % 2), 900.0f - 75.0f * (i / 2)};
+                labels.push_back(label);
+            }
+            for (int frame = 0; frame < 10; ++frame) {
+                const double cpuStart = ThreadCpuMs();
+                driver.StepFrames(1);
+                (frame == 0 ? firstFrames : laterFrames).push_back(ThreadCpuMs() - cpuStart);
+            }
+            for (engine::Text* label : labels)
+                renderedAgain += label->RenderCount() - 1;
+            panel->Destroy();
+            driver.StepFrames(1);
+        }
+        std::sort(firstFrames.begin(), firstFrames.end());
+        std::sort(laterFrames.begin(), laterFrames.end());
+        const double first = firstFrames[firstFrames.size() / 2];
+        const double later = laterFrames[laterFrames.size() / 2];
+        state.counters["labels"] = kLabels;
+        state.counters["cpu_first_frame_ms"] = first;
+        state.counters["cpu_later_frame_ms"] = later;
+        state.counters["cpu_first_over_later_ms"] = first - later;
+        state.counters["rendered_again"] = renderedAgain;
+    }
+}
+BENCHMARK(BM_LabelsAtMixedSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

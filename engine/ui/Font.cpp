@@ -178,15 +178,23 @@ int FontLibrary::FaceIndex(FontFace face) {
 FontPtr FontLibrary::Get(FontFace face, bool bold, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 1000);
     Resources* resources = RunContext::Current().resources;
-    std::string root = resources ? resources->AssetRoot() : std::string();
-    std::string path = root.empty() ? File(face, bold) : root + "/" + File(face, bold);
-    ++_clock;
+    static const std::string kNoRoot;
+    const std::string& root = resources ? resources->AssetRoot() : kNoRoot;
     for (Entry& e : _entries) {
-        if (e.pixelSize == pixelSize && e.path == path) {
-            e.lastUse = _clock;
-            return e.font;
+        if (e.face != face || e.bold != bold || e.root != root)
+            continue;
+        if (e.pixelSize != pixelSize) {
+            // Also drops the glyphs cached at the old size and tells HarfBuzz the scale moved.
+            if (TTF_SetFontSize(e.font.get(), pixelSize) != 0) {
+                LOG_ERROR(kTag, "cannot set font '%s' to %d px: %s", File(face, bold), pixelSize,
+                          TTF_GetError());
+                return nullptr;
+            }
+            e.pixelSize = pixelSize;
         }
+        return e.font;
     }
+    std::string path = root.empty() ? File(face, bold) : root + "/" + File(face, bold);
     if (std::find(_failed.begin(), _failed.end(), path) != _failed.end())
         return nullptr;
     if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -207,17 +215,7 @@ FontPtr FontLibrary::Get(FontFace face, bool bold, int pixelSize) {
         if (TTF_WasInit())
             TTF_CloseFont(f);
     });
-    if (_entries.size() >= kMaxOpen) {
-        // Evict the least recently used font that no layout is holding right now.
-        auto victim = _entries.end();
-        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
-            if (it->font.use_count() == 1 && (victim == _entries.end() || it->lastUse < victim->lastUse))
-                victim = it;
-        }
-        if (victim != _entries.end())
-            _entries.erase(victim);
-    }
-    _entries.push_back({path, pixelSize, font, _clock});
+    _entries.push_back({root, face, bold, pixelSize, font});
     return font;
 }
 
@@ -260,6 +258,7 @@ std::vector<TextRun> SplitRuns(std::string_view text, bool bold, int pixelSize) 
     }
 
     FontLibrary& library = FontLibrary::Shared();
+    // Coverage does not depend on the size, so a font once asked for stays good here whatever size it is.
     FontPtr fonts[3];
     auto fontOf = [&](FontFace face) -> TTF_Font* {
         int i = static_cast<int>(face);

@@ -7,8 +7,11 @@
 // combining marks always stay with their base; a character the preferred
 // face lacks falls back to the first face that has it.
 //
-// FontLibrary caches one TTF_Font per (face, weight, pixel size), opened
-// from the asset folder through SDL_RWops, least recently used evicted.
+// FontLibrary opens one TTF_Font per font file, from the asset folder through
+// SDL_RWops, and sets it to the size asked for on each use: a FreeType face
+// and its HarfBuzz font (with copies of the shaping tables) cost hundreds of
+// KiB each, and a screen shows a dozen sizes. Text is laid out and drawn on
+// the main thread only.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +44,6 @@ using FontPtr = std::shared_ptr<TTF_Font>;
 
 class FontLibrary {
 public:
-    // Fonts open at most at once; older unused ones are closed first.
-    static constexpr size_t kMaxOpen = 24;
-
     // The process-wide cache (SDL_ttf itself is process-wide).
     static FontLibrary& Shared();
 
@@ -54,7 +54,9 @@ public:
 
     // The face at an em size of `pixelSize` device pixels; nullptr when its file
     // is missing or broken (logged once per file). Fonts are read from
-    // RunContext::Current().resources's asset folder.
+    // RunContext::Current().resources's asset folder. Every size of a file is
+    // the same font: it stays at `pixelSize` only until the next Get of that
+    // face and weight at another size, so ask again before each use.
     FontPtr Get(FontFace face, bool bold, int pixelSize);
     // Asset path of a face ("fonts/NotoSans-Regular.ttf") and its index in a collection.
     static const char* File(FontFace face, bool bold);
@@ -66,14 +68,14 @@ public:
 
 private:
     struct Entry {
-        std::string path;
+        std::string root;
+        FontFace face;
+        bool bold;
         int pixelSize;
         FontPtr font;
-        uint64_t lastUse;
     };
     std::vector<Entry> _entries;
     std::vector<std::string> _failed;  // files that would not open: not retried every frame
-    uint64_t _clock = 0;
 };
 
 // A stretch of text drawn with one face and shaped as one script.

@@ -64,14 +64,15 @@ bool CanBreakBefore(const std::vector<char32_t>& cps, size_t i) {
     return false;
 }
 
+// The fonts of one layout. A font file serves every size, so each use asks the library again, which
+// puts it back to this layout's size if anything in between used another.
 struct Fonts {
     FontPtr faces[3];
     bool bold;
     int pixelSize;
     TTF_Font* Of(FontFace face) {
         int i = static_cast<int>(face);
-        if (!faces[i])
-            faces[i] = FontLibrary::Shared().Get(face, bold, pixelSize);
+        faces[i] = FontLibrary::Shared().Get(face, bold, pixelSize);
         return faces[i].get();
     }
 };

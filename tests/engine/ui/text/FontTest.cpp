@@ -119,14 +119,72 @@ TEST_F(FontAssets, CharactersTheScriptFontLacksFallBackToOneThatHasThem) {
     EXPECT_EQ(runs[1].face, FontFace::Cjk);
 }
 
-TEST_F(FontAssets, FontsAreCachedPerFaceWeightAndSize) {
+TEST_F(FontAssets, OneFontPerFileServesEverySize) {
     FontLibrary& library = FontLibrary::Shared();
+    const size_t before = library.OpenCount();
     engine::FontPtr a = library.Get(FontFace::Sans, false, 20);
     ASSERT_TRUE(a);
+    const int height20 = TTF_FontHeight(a.get());
+    EXPECT_EQ(library.Get(FontFace::Sans, false, 40), a);
+    EXPECT_GT(TTF_FontHeight(a.get()), height20);
     EXPECT_EQ(library.Get(FontFace::Sans, false, 20), a);
+    EXPECT_EQ(TTF_FontHeight(a.get()), height20);
     EXPECT_NE(library.Get(FontFace::Sans, true, 20), a);
-    EXPECT_NE(library.Get(FontFace::Sans, false, 21), a);
-    EXPECT_EQ(TTF_FontHeight(library.Get(FontFace::Sans, false, 40).get()) > TTF_FontHeight(a.get()), true);
+    EXPECT_LE(library.OpenCount(), before + 2);
+}
+
+// Reads the pixels of a blended raster as one byte string, with its size.
+std::string Raster(TTF_Font* font, const char* script, const std::string& text) {
+    TTF_SetFontScriptName(font, script);
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s)
+        return {};
+    std::string out = std::to_string(s->w) + "x" + std::to_string(s->h) + ":";
+    for (int y = 0; y < s->h; ++y)
+        out.append(static_cast<const char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, s->w * 4);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+TEST_F(FontAssets, AFontSetBackToASizeDrawsLikeOneOpenedAtIt) {
+    // Switching sizes must drop the glyphs and shaping scale of the old size: a stale cache draws
+    // 40 px glyphs into a 20 px label (or the other way round).
+    const struct {
+        FontFace face;
+        bool bold;
+        const char* script;
+        std::string text;
+    } cases[] = {
+        {FontFace::Sans, false, "Latn", "Dress Up 123"},
+        {FontFace::Sans, true, "Latn", "Th\u1eddi trang"},
+        {FontFace::Devanagari, false, "Deva", "\u0915\u093f\u0938\u094d\u0924"},
+        {FontFace::Cjk, true, "Hani", "\u4f60\u597d\u3002"},
+    };
+    FontLibrary& library = FontLibrary::Shared();
+    for (const auto& c : cases) {
+        for (int size : {20, 41}) {
+            SDL_RWops* rw = SDL_RWFromFile(
+                (std::string(DOLL_ASSET_DIR) + "/" + FontLibrary::File(c.face, c.bold)).c_str(), "rb");
+            ASSERT_TRUE(rw);
+            TTF_Font* fresh = TTF_OpenFontIndexRW(rw, 1, size, FontLibrary::FaceIndex(c.face));
+            ASSERT_TRUE(fresh);
+            TTF_SetFontHinting(fresh, TTF_HINTING_LIGHT);
+            TTF_SetFontKerning(fresh, 1);
+            const std::string expected = Raster(fresh, c.script, c.text);
+            const int ascent = TTF_FontAscent(fresh), height = TTF_FontHeight(fresh);
+            TTF_CloseFont(fresh);
+
+            const int other = size == 20 ? 41 : 20;
+            Raster(library.Get(c.face, c.bold, other).get(), c.script,
+                   c.text);  // fills the cache at another size
+            engine::FontPtr shared = library.Get(c.face, c.bold, size);
+            ASSERT_TRUE(shared);
+            EXPECT_EQ(TTF_FontAscent(shared.get()), ascent) << c.text << " " << size;
+            EXPECT_EQ(TTF_FontHeight(shared.get()), height) << c.text << " " << size;
+            EXPECT_TRUE(Raster(shared.get(), c.script, c.text) == expected)
+                << c.text << " at " << size << " px";
+        }
+    }
 }
 
 TEST_F(FontAssets, TheChineseFaceIsTheSimplifiedOne) {
@@ -136,19 +194,6 @@ TEST_F(FontAssets, TheChineseFaceIsTheSimplifiedOne) {
     engine::FontPtr bold = FontLibrary::Shared().Get(FontFace::Cjk, true, 24);
     ASSERT_TRUE(bold);
     EXPECT_STREQ(TTF_FontFaceFamilyName(bold.get()), "Noto Sans CJK SC");
-}
-
-TEST_F(FontAssets, EvictionNeverClosesAFontInUse) {
-    FontLibrary& library = FontLibrary::Shared();
-    engine::FontPtr held = library.Get(FontFace::Devanagari, false, 300);
-    ASSERT_TRUE(held);
-    int height = TTF_FontHeight(held.get());
-    for (int size = 301; size < 301 + static_cast<int>(FontLibrary::kMaxOpen) * 2; ++size) {
-        library.Get(FontFace::Sans, false, size);
-    }
-    EXPECT_LE(library.OpenCount(), FontLibrary::kMaxOpen + 1);
-    EXPECT_EQ(TTF_FontHeight(held.get()), height);
-    EXPECT_EQ(library.Get(FontFace::Devanagari, false, 300), held);
 }
 
 TEST(FontLibraryTest, MissingFontFilesAreLoggedOnceAndGiveNull) {
