@@ -2,6 +2,9 @@
 // it redoes after a change, and how it reports a bad file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -536,4 +539,91 @@ TEST_F(BakerFixture, MirrorTwinsShareTheOtherSidesPixelsOnlyWhenExact) {
         Output("Skeleton/TestRightHand.json")["skins"]["RightHand/RightHand01"]["RightHand"];
     const json leftHand = Output("Skeleton/TestLeftHand.json")["skins"]["LeftHand/LeftHand01"]["LeftHand"];
     EXPECT_DOUBLE_EQ(rightHand["RightHand"]["x"].get<double>(), -leftHand["LeftHand"]["x"].get<double>());
+}
+
+namespace {
+
+// The part a pieced entry stores, put back together (texels in no piece are clear).
+engine::PixelBuffer Reassembled(const json& entry, const engine::PixelBuffer& page) {
+    engine::PixelBuffer part;
+    part.width = entry["size"][0];
+    part.height = entry["size"][1];
+    part.rgba.assign(static_cast<size_t>(part.width) * part.height * 4, 0);
+    for (const json& p : entry["pieces"]) {
+        const int x = p[0], y = p[1], w = p[2], h = p[3], px = p[4], py = p[5];
+        for (int r = 0; r < h; ++r)
+            std::memcpy(part.At(x, y + r), page.At(px, py + r), static_cast<size_t>(w) * 4);
+    }
+    return part;
+}
+
+}  // namespace
+
+TEST_F(BakerFixture, LargeDollPartsAreStoredAsTheirInkedPiecesRingedByTheirOwnTexels) {
+    // Ink in two far corners: most of the raster is empty.
+    const std::string corners = R"(<rect x="-50" y="-100" width="22" height="18" fill="#7050C0"/>)"
+                                R"(<rect x="28" y="-20" width="22" height="20" fill="#30A0F0"/>)";
+    Write("items/Hat/Hat02.svg", DollSvg(corners));
+    Write("items/Hat/Hat03.svg", DollSvg(R"(<rect x="-10" y="-99" width="20" height="12" fill="#7050C0"/>)"));
+    Write("items/Hat/Hat04.svg", DollSvg(R"(<rect x="-48" y="-98" width="96" height="96" fill="#7050C0"/>)"));
+    Write("items/LeftHand/LeftHand02.svg", DollSvg(corners));
+    ASSERT_TRUE(Bake()) << errors.str();
+    std::map<std::string, json> entries;  // sprite -> its page entry, with the page image
+    const json index = Output("atlases/index.json");
+    for (const json& p : index["pages"]) {
+        json page = Output(p.get<std::string>());
+        for (auto& [path, entry] : page["sprites"].items()) {
+            entries[path] = entry;
+            entries[path]["image"] = page["image"];
+        }
+    }
+    // Kept whole: a small part, and one whose ink fills it.
+    EXPECT_TRUE(entries["Doll/Hat/Hat03"].contains("rect"));
+    EXPECT_TRUE(entries["Doll/Hat/Hat04"].contains("rect"));
+    for (const char* path : {"Doll/Hat/Hat02", "Doll/LeftHand/LeftHand02"}) {
+        SCOPED_TRACE(path);
+        const json& entry = entries[path];
+        ASSERT_TRUE(entry.contains("pieces") && !entry.contains("rect")) << entry.dump();
+        const std::string image = entry["image"];
+        std::optional<std::string> bytes = baker::ReadFile((out() / image).string());
+        ASSERT_TRUE(bytes);
+        std::optional<engine::PixelBuffer> page =
+            engine::DecodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), image);
+        ASSERT_TRUE(page);
+        const engine::PixelBuffer part = Reassembled(entry, *page);
+        ASSERT_GE(part.width, 96);
+        ASSERT_GE(part.height, 96);
+        // Both blobs are there, solid, and the middle between them is not stored.
+        const uint8_t* topLeft = part.At(8, 8);
+        const uint8_t* bottomRight = part.At(part.width - 8, part.height - 8);
+        EXPECT_EQ((std::array<int, 4>{topLeft[0], topLeft[1], topLeft[2], topLeft[3]}),
+                  (std::array<int, 4>{0x70, 0x50, 0xC0, 255}));
+        EXPECT_EQ((std::array<int, 4>{bottomRight[0], bottomRight[1], bottomRight[2], bottomRight[3]}),
+                  (std::array<int, 4>{0x30, 0xA0, 0xF0, 255}));
+        EXPECT_EQ(part.At(part.width / 2, part.height / 2)[3], 0);
+        // Each piece sits on even texels, ringed by two texels of what the part holds beside it (its
+        // edge repeated past its border): what a whole raster's padding or neighbours would give.
+        long stored = 0;
+        for (const json& p : entry["pieces"]) {
+            const int x = p[0], y = p[1], w = p[2], h = p[3], px = p[4], py = p[5];
+            stored += static_cast<long>(w) * h;
+            EXPECT_TRUE(px % 2 == 0 && py % 2 == 0) << p.dump();
+            for (int dy = -2; dy < h + 2; ++dy) {
+                for (int dx = -2; dx < w + 2; ++dx) {
+                    if (dx >= 0 && dx < w && dy >= 0 && dy < h)
+                        continue;
+                    const uint8_t* want = part.At(std::clamp(x + dx, 0, part.width - 1),
+                                                  std::clamp(y + dy, 0, part.height - 1));
+                    ASSERT_EQ(std::memcmp(page->At(px + dx, py + dy), want, 4), 0)
+                        << "apron of " << p.dump() << " at " << dx << ", " << dy;
+                }
+            }
+        }
+        EXPECT_LT(stored, static_cast<long>(part.width) * part.height / 2);
+    }
+    // The right hand is the left one mirrored: the same pieces, drawn flipped.
+    const json& right = entries["Doll/RightHand/RightHand02"];
+    EXPECT_TRUE(right.value("flip", false));
+    EXPECT_EQ(right["image"], entries["Doll/LeftHand/LeftHand02"]["image"]);
+    EXPECT_EQ(right["pieces"], entries["Doll/LeftHand/LeftHand02"]["pieces"]);
 }

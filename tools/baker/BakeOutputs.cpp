@@ -8,7 +8,9 @@
 #include "Hash.h"
 #include "ImageOps.h"
 #include "ParallelFor.h"
+#include "PieceCutter.h"
 #include "engine/render/Png.h"
+#include "engine/render/Sprite.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace baker {
@@ -17,7 +19,10 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // Bump when the page layout or the page description changes.
-constexpr int kAtlasVersion = 4;
+constexpr int kAtlasVersion = 5;
+
+// Doll parts smaller than this are kept whole: their pieces' aprons would eat what cutting saves.
+constexpr long kMinCutArea = 96 * 96;
 
 // The doll's groups are shown an item at a time; the bare doll is always shown whole.
 bool PackedByItem(const std::string& group) {
@@ -65,6 +70,16 @@ bool BakeRun::WritePage(const PageTask& task, std::string* error) const {
         const SpriteOut& s = *task.sprites[i];
         if (!s.mirrorOf.empty()) {
             // Its twin's pixels, placed just before it, drawn mirrored.
+            if (!task.pieces[i].empty()) {
+                json pieces = json::array();
+                for (const PiecePlace& p : task.pieces[i])
+                    pieces.push_back({p.part.x, p.part.y, p.part.w, p.part.h, p.x, p.y});
+                sprites[s.path] = json{{"size", {s.image.width, s.image.height}},
+                                       {"pieces", pieces},
+                                       {"pivot", {Round4(s.pivot[0]), Round4(s.pivot[1])}},
+                                       {"flip", true}};
+                continue;
+            }
             sprites[s.path] = json{{"rect", {task.x[i], task.y[i], s.image.width, s.image.height}},
                                    {"pivot", {Round4(s.pivot[0]), Round4(s.pivot[1])}},
                                    {"flip", true}};
@@ -74,6 +89,17 @@ bool BakeRun::WritePage(const PageTask& task, std::string* error) const {
         if (!image || image->width != s.image.width || image->height != s.image.height) {
             *error = _cache.PathOf(s.image.file) + ": cached image is unreadable; delete the cache folder";
             return false;
+        }
+        if (!task.pieces[i].empty()) {
+            json pieces = json::array();
+            for (const PiecePlace& p : task.pieces[i]) {
+                BlitPiece(page, *image, p.part, p.x, p.y, engine::SpritePiece::kApron);
+                pieces.push_back({p.part.x, p.part.y, p.part.w, p.part.h, p.x, p.y});
+            }
+            sprites[s.path] = json{{"size", {s.image.width, s.image.height}},
+                                   {"pieces", pieces},
+                                   {"pivot", {Round4(s.pivot[0]), Round4(s.pivot[1])}}};
+            continue;
         }
         BlitExtruded(page, *image, task.x[i], task.y[i], _catalogue.padding);
         sprites[s.path] = json{{"rect", {task.x[i], task.y[i], s.image.width, s.image.height}},
@@ -134,22 +160,59 @@ bool BakeRun::WriteOutputs() {
                     mirrors[s.mirrorOf].push_back(&s);
                 }
             }
+            // Large doll parts go on their pages as the pieces of them that hold ink.
+            const bool byItem = PackedByItem(group);
+            std::vector<std::vector<engine::RectI>> cuts(packed.size());
+            if (byItem && _catalogue.padding >= engine::SpritePiece::kApron) {
+                std::vector<std::string> unreadable(packed.size());
+                ParallelFor(static_cast<int>(packed.size()), Threads(), [&](int i) {
+                    const SpriteOut& s = *packed[i];
+                    if (static_cast<long>(s.image.width) * s.image.height < kMinCutArea)
+                        return;
+                    std::optional<engine::PixelBuffer> image = _cache.LoadImage(s.image.file);
+                    if (!image || image->width != s.image.width || image->height != s.image.height) {
+                        unreadable[i] = _cache.PathOf(s.image.file) +
+                                        ": cached image is unreadable; delete the cache folder";
+                        return;
+                    }
+                    cuts[i] = CutIntoPieces(*image, _catalogue.padding);
+                });
+                for (const std::string& e : unreadable) {
+                    if (!e.empty())
+                        return Fail(e);
+                }
+            }
+            // What the packer places: whole sprites and pieces. Item pages keep every side even, so
+            // every place is even, as a page decoded at half size needs.
+            auto even = [&](int v) { return byItem ? (v + 1) & ~1 : v; };
             std::vector<PackSize> sizes;
-            for (const SpriteOut* s : packed)
-                sizes.push_back(PackSize{s->image.width, s->image.height});
+            std::vector<int> unitSprite, unitPiece;
+            for (size_t i = 0; i < packed.size(); ++i) {
+                if (cuts[i].empty()) {
+                    sizes.push_back(PackSize{even(packed[i]->image.width), even(packed[i]->image.height)});
+                    unitSprite.push_back(static_cast<int>(i));
+                    unitPiece.push_back(-1);
+                    continue;
+                }
+                for (size_t k = 0; k < cuts[i].size(); ++k) {
+                    sizes.push_back(PackSize{even(cuts[i][k].w), even(cuts[i][k].h)});
+                    unitSprite.push_back(static_cast<int>(i));
+                    unitPiece.push_back(static_cast<int>(k));
+                }
+            }
             int tooLarge = -1;
             std::optional<PackLayout> layout;
-            if (PackedByItem(group)) {
+            if (byItem) {
                 std::vector<int> items;
-                for (const SpriteOut* s : packed)
-                    items.push_back(ItemOf(s->path));
+                for (int i : unitSprite)
+                    items.push_back(ItemOf(packed[i]->path));
                 layout = PackItems(sizes, items, _catalogue.pageSize, _catalogue.padding,
                                    MinItemPageArea(_catalogue.pageSize), &tooLarge);
             } else {
                 layout = PackSprites(sizes, _catalogue.pageSize, _catalogue.padding, &tooLarge);
             }
             if (!layout) {
-                const SpriteOut& s = *packed[tooLarge];
+                const SpriteOut& s = *packed[unitSprite[tooLarge]];
                 return Fail(_spriteOwner[s.path] + ": " + s.path + " (" + std::to_string(s.image.width) +
                             "x" + std::to_string(s.image.height) + ") does not fit an atlas page of " +
                             std::to_string(_catalogue.pageSize) + " with its padding");
@@ -160,14 +223,30 @@ bool BakeRun::WriteOutputs() {
                 task.index = static_cast<int>(p);
                 task.width = layout->pages[p].width;
                 task.height = layout->pages[p].height;
+                // An item's units share its page; a sprite's pieces follow each other.
+                int last = -1;
                 for (int id : layout->pages[p].sprites) {
-                    task.sprites.push_back(packed[id]);
-                    task.x.push_back(layout->x[id]);
-                    task.y.push_back(layout->y[id]);
-                    for (const SpriteOut* mirror : mirrors[packed[id]->path]) {
-                        task.sprites.push_back(mirror);
+                    const int i = unitSprite[id];
+                    if (i != last) {
+                        task.sprites.push_back(packed[i]);
                         task.x.push_back(layout->x[id]);
                         task.y.push_back(layout->y[id]);
+                        task.pieces.emplace_back();
+                        last = i;
+                    }
+                    if (unitPiece[id] >= 0)
+                        task.pieces.back().push_back(
+                            PiecePlace{cuts[i][unitPiece[id]], layout->x[id], layout->y[id]});
+                }
+                const size_t own = task.sprites.size();
+                for (size_t k = 0; k < own; ++k) {
+                    for (const SpriteOut* mirror : mirrors[task.sprites[k]->path]) {
+                        const int x = task.x[k], y = task.y[k];
+                        std::vector<PiecePlace> pieces = task.pieces[k];
+                        task.sprites.push_back(mirror);
+                        task.x.push_back(x);
+                        task.y.push_back(y);
+                        task.pieces.push_back(std::move(pieces));
                     }
                 }
                 tasks.push_back(std::move(task));

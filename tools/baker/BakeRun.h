@@ -33,12 +33,19 @@ struct SpriteOut {
     std::string mirrorOf;
 };
 
+// Where one piece of a sprite stored in pieces lies: its texels in the sprite and its place on the page.
+struct PiecePlace {
+    engine::RectI part;
+    int x = 0, y = 0;
+};
+
 struct PageTask {
     std::string group;
     int index = 0;
     int width = 0, height = 0;
     std::vector<const SpriteOut*> sprites;
     std::vector<int> x, y;
+    std::vector<std::vector<PiecePlace>> pieces;  // per sprite: none when it is stored whole
 };
 
 inline double Round4(double v) {

@@ -124,6 +124,21 @@ void BlitExtruded(PixelBuffer& page, const PixelBuffer& sprite, int x, int y, in
     }
 }
 
+void BlitPiece(PixelBuffer& page, const PixelBuffer& sprite, const RectI& part, int x, int y, int apron) {
+    for (int sy = -apron; sy < part.h + apron; ++sy) {
+        const int py = y + sy;
+        if (py < 0 || py >= page.height)
+            continue;
+        const int srcY = std::clamp(part.y + sy, 0, sprite.height - 1);
+        for (int sx = -apron; sx < part.w + apron; ++sx) {
+            const int px = x + sx;
+            if (px < 0 || px >= page.width)
+                continue;
+            std::memcpy(page.At(px, py), sprite.At(std::clamp(part.x + sx, 0, sprite.width - 1), srcY), 4);
+        }
+    }
+}
+
 void AlphaOver(PixelBuffer& dst, const PixelBuffer& src, int x, int y, const int tint[4]) {
     const int x0 = std::max(0, x), y0 = std::max(0, y);
     const int x1 = std::min(dst.width, x + src.width), y1 = std::min(dst.height, y + src.height);

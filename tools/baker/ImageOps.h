@@ -23,6 +23,9 @@ void BleedColour(PixelBuffer& image, int passes);
 // Copies `sprite` into `page` at (x, y) and repeats its outermost rows and
 // columns `extrude` pixels outwards; the caller keeps that margin free.
 void BlitExtruded(PixelBuffer& page, const PixelBuffer& sprite, int x, int y, int extrude);
+// The texels `part` of the sprite with their top-left at (x, y) on the page, ringed by `apron` texels
+// of the sprite round them (its edge texels repeated past its border).
+void BlitPiece(PixelBuffer& page, const PixelBuffer& sprite, const RectI& part, int x, int y, int apron);
 
 // Draws `src` over `dst` with its top-left at (x, y), straight alpha, the
 // source's colour multiplied by `tint` (0..255 channels, alpha included).
