@@ -187,24 +187,73 @@ protected:
     skeltest::TempFolder folder;
 };
 
+// The largest channel difference between two drawings, after checking the part is on them.
+int WorstDifference(const PixelBuffer& whole, const PixelBuffer& pieces, float pixelsPerUnit) {
+    EXPECT_EQ(whole.rgba.size(), pieces.rgba.size());
+    if (whole.rgba.size() != pieces.rgba.size())
+        return 255;
+    int worst = 0, inked = 0;
+    for (int y = 0; y < whole.height; ++y) {
+        for (int x = 0; x < whole.width; ++x) {
+            const uint8_t *w = whole.At(x, y), *p = pieces.At(x, y);
+            inked += w[0] < 100;
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(w[c] - p[c]));
+        }
+    }
+    EXPECT_GT(inked, 200 * pixelsPerUnit * pixelsPerUnit) << "the part is on the canvas";
+    return worst;
+}
+
 TEST_F(PiecedRegion, DrawsWhatTheWholeRasterWouldUnderEveryPose) {
     for (const Pose& pose : kPoses) {
         SCOPED_TRACE(pose.name);
-        const PixelBuffer whole = Draw(pose, false);
-        const PixelBuffer pieces = Draw(pose, true);
-        ASSERT_EQ(whole.rgba.size(), pieces.rgba.size());
-        int differing = 0, worst = 0, inked = 0;
-        for (int y = 0; y < whole.height; ++y) {
-            for (int x = 0; x < whole.width; ++x) {
-                const uint8_t *w = whole.At(x, y), *p = pieces.At(x, y);
-                differing += std::memcmp(w, p, 4) != 0;
-                inked += w[1] > 160;
-                for (int c = 0; c < 3; ++c)
-                    worst = std::max(worst, std::abs(w[c] - p[c]));
+        EXPECT_LE(WorstDifference(Draw(pose, false), Draw(pose, true), pose.pixelsPerUnit), pose.tolerance);
+    }
+}
+
+// An image of a pieced sprite, whole or partly filled, shows what an image of the whole raster would.
+// (A fill's cut is compared upright only: on a turned image the software renderer rounds every
+// triangle's corners to half pixels, so where the cut crosses solid ink a piece's short stretch of it
+// may leave out a pixel the whole's long edge takes: two pixels in this fixture. Between pieces the
+// corners are shared, so they round alike.)
+TEST_F(PiecedRegion, AnImageShowsWhatTheWholeRasterWould) {
+    struct Case {
+        const char* name;
+        float rotation;
+        bool mirrored;
+        float fill;  // horizontal fill from the left; 1: the whole sprite
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"upright", 0.0f, false, 1.0f, 16},
+        {"turned", 9.0f, false, 1.0f, 16},
+        {"turned, mirrored", -6.0f, true, 1.0f, 16},
+        {"three fifths filled", 0.0f, false, 0.6f, 16},
+        {"three fifths filled, mirrored", 0.0f, true, 0.6f, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](bool pieces) {
+            testing_ui::SoftwareCanvas canvas(200, 160);
+            engine::Resources resources(folder.path.string(), &canvas.Device());
+            engine::ScopedRunContext run;
+            run.Use(&resources);
+            auto* image = canvas.Root().Add<Image>();
+            image->SetSprite(resources.LoadSprite(std::string("Part/") + (pieces ? "Pieces" : "Whole") +
+                                                  (c.mirrored ? "Flipped" : "")));
+            image->Rect().sizeDelta = {kW * 1.7f, kH * 1.7f};
+            image->Rect().localRotation = c.rotation;
+            image->Rect().anchoredPosition = {0.3f, 0.45f};
+            if (c.fill < 1.0f) {
+                image->SetType(Image::Type::Filled);
+                image->SetFillMethod(Image::FillMethod::Horizontal);
+                image->SetFillAmount(c.fill);
             }
-        }
-        EXPECT_GT(inked, 200 * pose.pixelsPerUnit * pose.pixelsPerUnit) << "the part is on the canvas";
-        EXPECT_LE(worst, pose.tolerance) << differing << " pixels differ";
+            canvas.Render(Color{0.5f, 0.5f, 0.5f, 1});
+            return canvas.Render(Color{0.5f, 0.5f, 0.5f, 1});
+        };
+        EXPECT_LE(WorstDifference(draw(false), draw(true), 1.0f), c.tolerance);
     }
 }
 
