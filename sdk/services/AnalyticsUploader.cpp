@@ -1,7 +1,5 @@
 #include "sdk/services/AnalyticsUploader.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -12,6 +10,7 @@
 
 #include "sdk/NB_Utils.h"
 #include "sdk/services/HttpClient.h"
+#include "sdk/services/HttpExchange.h"
 
 namespace NimbrelSDK {
 namespace {
@@ -30,7 +29,7 @@ AnalyticsUploader::~AnalyticsUploader() {
         _stop = true;
         _cancel = true;
         if (_current)
-            _current->stop();
+            _current->Stop();
     }
     _wake.notify_all();
     _thread.join();
@@ -206,11 +205,11 @@ AnalyticsUploader::Outcome AnalyticsUploader::DeliverOne() {
     request.readTimeoutSeconds = _options.readTimeoutSeconds;
     request.totalTimeoutSeconds = _options.totalTimeoutSeconds;
     request.maxResponseBytes = 64 * 1024;
-    HttpResponse response = HttpClient::Send(request, &_cancel, [this](httplib::ClientImpl* client) {
+    HttpResponse response = HttpClient::Send(request, &_cancel, [this](HttpExchange* client) {
         std::lock_guard lock(_mutex);
         _current = client;
         if (client && _stop)
-            client->stop();
+            client->Stop();
     });
     if (_cancel)
         return Outcome::Idle;

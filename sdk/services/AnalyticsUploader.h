@@ -17,11 +17,9 @@
 #include <string>
 #include <thread>
 
-namespace httplib {
-class ClientImpl;
-}
-
 namespace NimbrelSDK {
+
+class HttpExchange;
 
 class AnalyticsUploader {
 public:
@@ -83,7 +81,7 @@ private:
     bool _dirty = true;    // look at the log once at start: earlier runs may have left lines
     bool _stop = false;
     std::atomic<bool> _cancel{false};
-    httplib::ClientImpl* _current = nullptr;  // guarded by _mutex
+    HttpExchange* _current = nullptr;  // guarded by _mutex
     std::thread _thread;
 };
 

@@ -1,4 +1,4 @@
-// A small HTTP(S) client over cpp-httplib. Requests run on the client's own
+// A small HTTP(S) client over cpp-httplib (loaded with the first request). Requests run on the client's own
 // worker thread; completions are posted to the main thread and dropped when
 // the client is gone. Every request has connect, read and whole-request
 // timeouts and caps on the response head and body (checked while they stream
@@ -16,12 +16,9 @@
 #include <utility>
 #include <vector>
 
-namespace httplib {
-class ClientImpl;
-}
-
 namespace NimbrelSDK {
 
+class HttpExchange;
 class WorkerThread;
 
 struct HttpRequest {
@@ -73,9 +70,11 @@ public:
     static std::optional<ParsedUrl> ParseUrl(const std::string& url);
 
     // Blocks the calling thread (callers already on a worker). `cancel`, when
-    // given, aborts the request as soon as it is seen set.
+    // given, aborts the request as soon as it is seen set; `onExchange` is
+    // given the exchange while it runs (to stop it from another thread) and
+    // nullptr once it has ended.
     static HttpResponse Send(const HttpRequest& request, const std::atomic<bool>* cancel = nullptr,
-                             std::function<void(httplib::ClientImpl*)> onClient = nullptr);
+                             std::function<void(HttpExchange*)> onExchange = nullptr);
 
     // Runs on the worker; `done` runs on the main thread (engine::MainThread).
     void SendAsync(HttpRequest request, std::function<void(HttpResponse)> done);

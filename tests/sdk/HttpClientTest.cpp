@@ -6,6 +6,7 @@
 #include "SdkTestSupport.h"
 #include "TlsRawServer.h"
 #include "sdk/services/HttpClient.h"
+#include "sdk/services/HttpExchange.h"
 
 using namespace NimbrelSDK;
 
@@ -228,9 +229,9 @@ TEST_F(HttpClientTest, HostileResponseHeadsOverTlsEndTheFetch) {
         request.readTimeoutSeconds = 5;
         request.totalTimeoutSeconds = c.error == HttpResponse::Error::Timeout ? 0.3 : 20;
         const std::string trusted = server.CertFile();
-        HttpResponse response = HttpClient::Send(request, nullptr, [&](httplib::ClientImpl* client) {
-            if (client)
-                client->set_ca_cert_path(trusted.c_str());
+        HttpResponse response = HttpClient::Send(request, nullptr, [&](NimbrelSDK::HttpExchange* exchange) {
+            if (exchange)
+                exchange->TrustCertificates(trusted);
         });
         EXPECT_EQ(response.error, c.error) << c.name << ": " << response.errorText;
         if (c.text) {
@@ -240,6 +241,34 @@ TEST_F(HttpClientTest, HostileResponseHeadsOverTlsEndTheFetch) {
         } else {
             EXPECT_TRUE(response.Succeeded()) << c.name << ": " << response.errorText;
             EXPECT_EQ(response.body, "ok") << c.name;
+        }
+    }
+}
+
+// The server's certificate is checked against the trusted ones: a server the client was not told to
+// trust is refused before anything is sent, one it trusts is taken.
+TEST_F(HttpClientTest, AServerWithAnUntrustedCertificateIsRefused) {
+    for (const bool trust : {false, true}) {
+        std::atomic<bool> served{false};
+        sdktest::TlsRawServer server([&](int fd) {
+            served = true;
+            sdktest::RawServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        });
+        ASSERT_TRUE(server.Ok());
+        HttpRequest request;
+        request.url = server.Url("/");
+        request.totalTimeoutSeconds = 20;
+        const std::string trusted = server.CertFile();
+        HttpResponse response = HttpClient::Send(request, nullptr, [&](NimbrelSDK::HttpExchange* exchange) {
+            if (exchange && trust)
+                exchange->TrustCertificates(trusted);
+        });
+        if (trust) {
+            EXPECT_TRUE(response.Succeeded()) << response.errorText;
+            EXPECT_EQ(response.body, "ok");
+        } else {
+            EXPECT_EQ(response.error, HttpResponse::Error::Tls) << response.errorText;
+            EXPECT_FALSE(served);
         }
     }
 }
