@@ -18,7 +18,15 @@ Vec2 DrawContext::PixelToCanvas(Vec2 p) const {
     return {p.x / _pixelsPerUnit - _canvasSize.x * 0.5f, _canvasSize.y * 0.5f - p.y / _pixelsPerUnit};
 }
 
-void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& color, Vec2 uv0, Vec2 uv1) {
+void DrawContext::NoteSpriteScale(const Sprite& sprite, Vec2 unitsPerTexel) {
+    if (!sprite.page || !sprite.page->Resident() || sprite.page->Resident()->Level() == 0)
+        return;
+    const float sx = std::hypot(world.a, world.b), sy = std::hypot(world.c, world.d);
+    sprite.page->NoteDrawScale(std::max(unitsPerTexel.x * sx, unitsPerTexel.y * sy) * _pixelsPerUnit);
+}
+
+void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& color, Vec2 uv0, Vec2 uv1,
+                             SpriteScale measure) {
     if (r.w == 0 || r.h == 0)
         return;
     Texture* texture = sprite.DrawTexture();
@@ -49,13 +57,11 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& c
     }
     float vTop = (sprite.region.y + (1.0f - uv1.y) * sprite.region.h) / th;
     float vBottom = (sprite.region.y + (1.0f - uv0.y) * sprite.region.h) / th;
-    if (sprite.page && texture->Level() > 0) {
+    if (measure == SpriteScale::Measure && sprite.page && texture->Level() > 0) {
         const float across = std::abs(uv1.x - uv0.x) * static_cast<float>(sprite.region.w);
         const float down = std::abs(uv1.y - uv0.y) * static_cast<float>(sprite.region.h);
-        const float sx = std::hypot(world.a, world.b), sy = std::hypot(world.c, world.d);
-        const float scale = std::max(across > 0 ? std::abs(r.w) * sx / across : 0.0f,
-                                     down > 0 ? std::abs(r.h) * sy / down : 0.0f);
-        sprite.page->NoteDrawScale(scale * _pixelsPerUnit);
+        NoteSpriteScale(sprite,
+                        {across > 0 ? std::abs(r.w) / across : 0.0f, down > 0 ? std::abs(r.h) / down : 0.0f});
     }
 
     if (sprite.Pieced()) {

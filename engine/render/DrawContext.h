@@ -32,9 +32,15 @@ public:
     Affine world;          // node space -> canvas space
     float groupAlpha = 1;  // product of alphas down to this node
 
+    // Whether a sprite's draw counts towards its page's draw scale (a nine-slice's stretched patches do
+    // not: the caller notes the scale of its corners instead).
+    enum class SpriteScale { Measure, Skip };
     // Draws a sprite region (uv0..uv1 within the sprite, 0..1, y-up) into a rectangle of node space.
     void DrawSprite(const Sprite& sprite, const Rect& localRect, const Color& color, Vec2 uv0 = {0, 0},
-                    Vec2 uv1 = {1, 1});
+                    Vec2 uv1 = {1, 1}, SpriteScale measure = SpriteScale::Measure);
+    // A sprite shown at `unitsPerTexel` node units per texel of its region, across and down: a page
+    // stored reduced and so shown larger than its stored pixels is wanted whole.
+    void NoteSpriteScale(const Sprite& sprite, Vec2 unitsPerTexel);
     // Flat colour rectangle in node space.
     void DrawRect(const Rect& localRect, const Color& color);
     // Triangles in node space; uv over the whole texture (0..1, y-down as in the texture).

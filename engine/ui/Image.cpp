@@ -193,6 +193,11 @@ void Image::DrawSliced(DrawContext& context, const engine::Rect& r, const Color&
         bottom *= k;
         top *= k;
     }
+    // The corners are what a reduced page shows enlarged: an axis with borders draws them at their own
+    // size (or shrunk), an axis without is the whole sprite scaled.
+    const bool slicedAcross = s.borderLeft + s.borderRight > 0, slicedDown = s.borderBottom + s.borderTop > 0;
+    context.NoteSpriteScale(s, {slicedAcross ? (left + right) / (s.borderLeft + s.borderRight) : r.w / sw,
+                                slicedDown ? (bottom + top) / (s.borderBottom + s.borderTop) : r.h / sh});
     const float xs[4] = {r.x, r.x + left, r.x + r.w - right, r.x + r.w};
     const float ys[4] = {r.y, r.y + bottom, r.y + r.h - top, r.y + r.h};
     const float us[4] = {0, s.borderLeft / sw, 1 - s.borderRight / sw, 1};
@@ -204,7 +209,8 @@ void Image::DrawSliced(DrawContext& context, const engine::Rect& r, const Color&
             engine::Rect patch{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
             if (patch.w <= 0 || patch.h <= 0 || us[col + 1] <= us[col] || vs[row + 1] <= vs[row])
                 continue;
-            context.DrawSprite(s, patch, c, {us[col], vs[row]}, {us[col + 1], vs[row + 1]});
+            context.DrawSprite(s, patch, c, {us[col], vs[row]}, {us[col + 1], vs[row + 1]},
+                               DrawContext::SpriteScale::Skip);
         }
     }
 }

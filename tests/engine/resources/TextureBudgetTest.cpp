@@ -345,5 +345,56 @@ TEST(TextureHalfSize, AListedPictureIsStoredAtHalfSizeAndDrawnInPlace) {
     SDL_FreeSurface(surface);
 }
 
+// A nine-slice's centre and edges stretch by design, so only its corners say whether a page stored at
+// half size is shown enlarged; an axis without borders is the whole sprite scaled, a real enlargement.
+TEST(TextureHalfSize, ASlicedSpriteIsWantedWholeOnlyWhenItsCornersAreEnlarged) {
+    struct Case {
+        const char* what;
+        Image::Type type;
+        float left, bottom, right, top;
+        Vec2 size;
+        float scale;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a panel stretched far past its corners", Image::Type::Sliced, 4, 4, 4, 4, {120, 80}, 1, false},
+        {"a panel smaller than its corners", Image::Type::Sliced, 4, 4, 4, 4, {6, 6}, 1, false},
+        {"a panel scaled up", Image::Type::Sliced, 4, 4, 4, 4, {120, 80}, 2, true},
+        {"a ribbon stretched along its slices", Image::Type::Sliced, 6, 0, 6, 0, {120, kSide}, 1, false},
+        {"a ribbon drawn taller than its art", Image::Type::Sliced, 6, 0, 6, 0, {120, 1.5f * kSide}, 1, true},
+        {"a panel's sprite stretched plainly", Image::Type::Simple, 4, 4, 4, 4, {120, 80}, 1, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder assets("sliced");
+        assets.WritePngFile("P/A.png", kSide, kSide);
+        RecordingDevice device{200, 200};
+        Resources res{assets.Str(), &device};
+        res.Textures().SetHalfSizePictures({"P/"});
+        res.Textures().SetOutputScale(0.5f);
+        Scene scene;
+        scene.SetCanvasSize({400, 400});
+        auto sprite = std::make_shared<Sprite>(*res.LoadSprite("P/A"));
+        sprite->borderLeft = c.left;
+        sprite->borderBottom = c.bottom;
+        sprite->borderRight = c.right;
+        sprite->borderTop = c.top;
+        auto* image = scene.Root()->Add<Image>("Panel");
+        image->SetSprite(sprite);
+        image->SetType(c.type);
+        image->Rect().sizeDelta = c.size;
+        image->Rect().localScale = {c.scale, c.scale};
+        for (int frame = 0; frame < 3; ++frame) {
+            device.Reset();
+            DrawContext context(device, scene.CanvasSize(), 0.5f);
+            scene.Draw(context);
+            res.Textures().EndFrame();
+        }
+        const TexturePage& page = *sprite->page;
+        ASSERT_TRUE(page.IsResident()) << c.what;
+        EXPECT_EQ(page.WantsWhole(), c.whole) << c.what;
+        EXPECT_EQ(page.Resident()->Level(), c.whole ? 0 : 1) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace engine
