@@ -22,7 +22,8 @@ void DrawContext::NoteSpriteScale(const Sprite& sprite, Vec2 unitsPerTexel) {
     if (!sprite.page || !sprite.page->Resident() || sprite.page->Resident()->Level() == 0)
         return;
     const float sx = std::hypot(world.a, world.b), sy = std::hypot(world.c, world.d);
-    sprite.page->NoteDrawScale(std::max(unitsPerTexel.x * sx, unitsPerTexel.y * sy) * _pixelsPerUnit);
+    sprite.page->NoteDrawScale(std::max(unitsPerTexel.x * sx, unitsPerTexel.y * sy) * _pixelsPerUnit,
+                               sprite.name);
 }
 
 void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& color, Vec2 uv0, Vec2 uv1,

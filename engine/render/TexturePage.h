@@ -19,8 +19,9 @@ class TexturePage;
 class PageLoader {
 public:
     virtual void Request(TexturePage& page) = 0;
-    // A page stored reduced was drawn larger than its stored pixels: it is wanted whole from now on.
-    virtual void RequestWhole(TexturePage& page) = 0;
+    // A page stored reduced was drawn larger than its stored pixels (`what`, by `stretch` screen pixels a
+    // stored pixel): it is wanted whole from now on.
+    virtual void RequestWhole(TexturePage& page, const std::string& what, float stretch) = 0;
     // Frame number stamped on the pages drawn in it.
     virtual uint64_t Frame() const = 0;
 
@@ -67,15 +68,16 @@ public:
     }
     Texture* Resident() const { return _texture.get(); }
 
-    // A draw showing one of the picture's pixels over `outputPixels` pixels of the screen. Stored
-    // reduced, a page drawn larger than its stored pixels (a zoom, a big portrait) is decoded whole,
-    // and stays so: one look at a blurred frame or two, never a blurred screen.
-    void NoteDrawScale(float outputPixels) {
+    // A draw of `what` (a sprite's name) showing one of the picture's pixels over `outputPixels` pixels
+    // of the screen. Stored reduced, a page drawn larger than its stored pixels (a zoom, a big portrait)
+    // is decoded whole, and stays so: one look at a blurred frame or two, never a blurred screen.
+    void NoteDrawScale(float outputPixels, const std::string& what) {
         if (_wantsWhole || !_texture || _texture->Level() == 0 || !_loader)
             return;
-        if (outputPixels * static_cast<float>(1 << _texture->Level()) > kMaxStretch) {
+        const float stretch = outputPixels * static_cast<float>(1 << _texture->Level());
+        if (stretch > kMaxStretch) {
             _wantsWhole = true;
-            _loader->RequestWhole(*this);
+            _loader->RequestWhole(*this, what, stretch);
         }
     }
     bool WantsWhole() const { return _wantsWhole; }

@@ -60,8 +60,10 @@ int TextureStore::LevelFor(const TexturePage& page) const {
     return 0;
 }
 
-void TextureStore::RequestWhole(TexturePage& page) {
-    LOG_INFO(kTag, "'%s' is drawn larger than its reduced pixels: decoding it whole", page.File().c_str());
+void TextureStore::RequestWhole(TexturePage& page, const std::string& what, float stretch) {
+    // Naming the sprite tells which art is drawn enlarged (a candidate for a bigger bake).
+    LOG_INFO(kTag, "'%s' is drawn larger than its reduced pixels ('%s' at %.2fx): decoding it whole",
+             page.File().c_str(), what.c_str(), stretch);
     // Asked mid-draw: decoding at once would free the texture the draw is using, so without workers it
     // waits for the frame's end. On its way at the reduced size, it is sent again from Replace.
     if (!_pool)

@@ -90,7 +90,7 @@ public:
     void ReleaseUnclaimedSoon();
 
     void Request(TexturePage& page) override;
-    void RequestWhole(TexturePage& page) override;
+    void RequestWhole(TexturePage& page, const std::string& what, float stretch) override;
     uint64_t Frame() const override { return _frame; }
 
 private:

@@ -163,7 +163,7 @@ void SkeletonGraphic::Draw(DrawContext& context) {
                     std::hypot(across.x, across.y) * sx / static_cast<float>(std::max(1, sprite->region.w));
                 const float tall =
                     std::hypot(up.x, up.y) * sy / static_cast<float>(std::max(1, sprite->region.h));
-                sprite->page->NoteDrawScale(std::max(wide, tall) * context.PixelsPerUnit());
+                sprite->page->NoteDrawScale(std::max(wide, tall) * context.PixelsPerUnit(), sprite->name);
             }
         }
         if (texture != batchTexture) {
