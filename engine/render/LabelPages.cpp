@@ -56,14 +56,21 @@ public:
     int Number() const { return _number; }
 
     std::optional<RectI> Allocate(int w, int h) {
+        // A page made for a wider output may outlive a resize, and the other way round.
+        if (w > _texture->Width())
+            return std::nullopt;
         const int height =
             (h + LabelPages::kHeightStep - 1) / LabelPages::kHeightStep * LabelPages::kHeightStep;
-        for (Shelf& shelf : _shelves) {
-            if (shelf.height != height)
-                continue;
-            if (std::optional<int> x = Take(shelf.free, w)) {
-                ++shelf.used;
-                return RectI{*x, shelf.y, w, h};
+        // A shelf of the label's own height class first, then one a little taller, before a new shelf: a
+        // screen's labels come in many heights, and a shelf for each would leave most rows empty.
+        for (int taller = 0; taller <= LabelPages::kTallerShelves; ++taller) {
+            for (Shelf& shelf : _shelves) {
+                if (shelf.height != height + taller * LabelPages::kHeightStep)
+                    continue;
+                if (std::optional<int> x = Take(shelf.free, w)) {
+                    ++shelf.used;
+                    return RectI{*x, shelf.y, w, h};
+                }
             }
         }
         std::optional<int> y = Take(_rows, height);
@@ -161,9 +168,10 @@ Texture* LabelSlot::GetTexture() const {
 
 LabelSlot LabelPages::Place(RenderDevice& device, const PixelBuffer& pixels, const std::string& name) {
     const int w = pixels.width + 2 * kGutter, h = pixels.height + 2 * kGutter;
-    if (pixels.Empty() || w > kPageWidth || h > kPageHeight / 2)
-        return {};
     const RenderDevice& backing = device.Backing();
+    const int pageWidth = PageWidth(backing);
+    if (pixels.Empty() || w > pageWidth || h > kPageHeight / 2)
+        return {};
     std::shared_ptr<LabelPage> page;
     std::optional<RectI> cell;
     if (PageList* pages = Live(backing)) {
@@ -183,9 +191,9 @@ LabelSlot LabelPages::Place(RenderDevice& device, const PixelBuffer& pixels, con
         while (std::find(taken.begin(), taken.end(), number) != taken.end())
             ++number;
         PixelBuffer clear;
-        clear.width = kPageWidth;
+        clear.width = pageWidth;
         clear.height = kPageHeight;
-        clear.rgba.assign(static_cast<size_t>(kPageWidth) * kPageHeight * 4, 0);
+        clear.rgba.assign(static_cast<size_t>(pageWidth) * kPageHeight * 4, 0);
         TexturePtr texture = device.CreateTexture(clear, "labels:" + std::to_string(number));
         if (!texture)
             return {};
@@ -207,6 +215,10 @@ LabelSlot LabelPages::Place(RenderDevice& device, const PixelBuffer& pixels, con
     slot._cell = *cell;
     slot._region = RectI{cell->x + kGutter, cell->y + kGutter, pixels.width, pixels.height};
     return slot;
+}
+
+int LabelPages::PageWidth(const RenderDevice& device) {
+    return device.Backing().OutputWidth() <= kNarrowOutputWidth ? kNarrowPageWidth : kPageWidth;
 }
 
 int LabelPages::PageCount(const RenderDevice& device) {

@@ -45,16 +45,26 @@ public:
     // Wide enough for a wrapped paragraph across a phone's canvas; 2 MiB a page.
     static constexpr int kPageWidth = 1024;
     static constexpr int kPageHeight = 512;
+    // On an output at most kNarrowOutputWidth pixels wide (a phone drawn at half scale or less) labels are
+    // rasterised that small too: pages half as wide hold the same shelves in half the memory, and the
+    // rare label wider than that keeps a texture of its own.
+    static constexpr int kNarrowPageWidth = 512;
+    static constexpr int kNarrowOutputWidth = 600;
     static constexpr int kGutter = 1;
     // Shelves are this many pixels apart in height: a label wastes less than that much of its row.
     static constexpr int kHeightStep = 8;
+    // A label may sit on a shelf up to this many steps taller than its own height class.
+    static constexpr int kTallerShelves = 2;
 
     // Puts the pixels on one of the pages of the device `device` draws on, uploaded through `device` so
     // that draws it holds back go out first. Empty when the picture is larger than a page can sensibly
     // hold (over the page's width or half its height): such a picture keeps a texture of its own.
+    // New pages take the width the device's output asks for (PageWidth).
     static LabelSlot Place(RenderDevice& device, const PixelBuffer& pixels, const std::string& name);
     // Pages the device `device` draws on holds now.
     static int PageCount(const RenderDevice& device);
+    // The width of a new page for the device `device` draws on.
+    static int PageWidth(const RenderDevice& device);
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -82,21 +83,56 @@ TEST(LabelPages, CellsNeverOverlapAndChurnDoesNotGrowThePages) {
 }
 
 TEST(LabelPages, APictureTooLargeForAPageKeepsATextureOfItsOwn) {
-    const int most = LabelPages::kPageWidth - 2 * LabelPages::kGutter;
     const int tallest = LabelPages::kPageHeight / 2 - 2 * LabelPages::kGutter;
+    // A phone drawn at full scale gets wide pages; one drawn at half scale narrow ones, whose labels are
+    // rasterised half as wide.
+    for (const auto& [outputW, outputH, pageWidth] : {std::tuple{1080, 1920, LabelPages::kPageWidth},
+                                                      std::tuple{540, 960, LabelPages::kNarrowPageWidth}}) {
+        RecordingDevice device(outputW, outputH);
+        EXPECT_EQ(LabelPages::PageWidth(device), pageWidth);
+        const int most = pageWidth - 2 * LabelPages::kGutter;
+        struct Case {
+            int w, h;
+            bool placed;
+        };
+        const Case cases[] = {
+            {most, 20, true},         {most + 1, 20, false}, {30, tallest, true},
+            {30, tallest + 1, false}, {0, 0, false},
+        };
+        for (const Case& c : cases) {
+            LabelSlot slot = LabelPages::Place(device, Filled(c.w, c.h, 9, 9, 9), "label");
+            EXPECT_EQ(static_cast<bool>(slot), c.placed) << outputW << ": " << c.w << "x" << c.h;
+            if (slot) {
+                EXPECT_EQ(slot.GetTexture()->Width(), pageWidth) << outputW;
+                EXPECT_EQ(slot.GetTexture()->Height(), LabelPages::kPageHeight) << outputW;
+            }
+        }
+        EXPECT_EQ(device.LiveTextures(), 0);
+    }
+}
+
+TEST(LabelPages, ALabelSharesASlightlyTallerShelfRatherThanOpeningOne) {
+    const int step = LabelPages::kHeightStep;
     struct Case {
-        int w, h;
-        bool placed;
+        int first, second;  // heights of two labels placed one after the other
+        bool sameShelf;
     };
     const Case cases[] = {
-        {most, 20, true}, {most + 1, 20, false}, {30, tallest, true}, {30, tallest + 1, false}, {0, 0, false},
+        {4 * step, 4 * step, true},
+        {4 * step, 2 * step, true},
+        {4 * step, (4 - LabelPages::kTallerShelves) * step, true},
+        {4 * step, (3 - LabelPages::kTallerShelves) * step, false},
+        {2 * step, 4 * step, false},  // never onto a shelf too low for it
     };
-    RecordingDevice device(100, 100);
     for (const Case& c : cases) {
-        LabelSlot slot = LabelPages::Place(device, Filled(c.w, c.h, 9, 9, 9), "label");
-        EXPECT_EQ(static_cast<bool>(slot), c.placed) << c.w << "x" << c.h;
+        RecordingDevice device(540, 960);
+        LabelSlot a = LabelPages::Place(device, Filled(100, c.first - 2 * LabelPages::kGutter, 1, 1, 1), "a");
+        LabelSlot b =
+            LabelPages::Place(device, Filled(100, c.second - 2 * LabelPages::kGutter, 1, 1, 1), "b");
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(Cell(a).y == Cell(b).y, c.sameShelf) << c.first << " then " << c.second;
+        EXPECT_FALSE(Overlap(Cell(a), Cell(b)));
     }
-    EXPECT_EQ(device.LiveTextures(), 0);
 }
 
 TEST(LabelPages, PagesAreTheDrawingDevicesEvenThroughAPassThrough) {
