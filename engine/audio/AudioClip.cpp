@@ -61,10 +61,12 @@ AudioClipPtr AudioClip::Load(std::string_view path, Kind kind) {
     AudioClipPtr clip(new AudioClip(name, kind));
     clip->_duration = info ? info->duration : -1;
     clip->_bytes = std::move(*bytes);
-    if (!AudioSystem::AttachHandle(*clip))
+    // An effect of known length is decoded when it first plays: decoded, a game's effects take more than
+    // a MiB, compressed a tenth of that, and a screen plays few of them. Music streams from its bytes.
+    const bool decodeLater = kind == Kind::Effect && info && !AudioSystem::IsSilent();
+    if (!decodeLater && !AudioSystem::AttachHandle(*clip))
         return nullptr;
-    // Effects are decoded whole; only music on an open mixer streams from the file's bytes.
-    if (kind == Kind::Effect || AudioSystem::IsSilent())
+    if ((kind == Kind::Effect && !decodeLater) || AudioSystem::IsSilent())
         std::vector<uint8_t>().swap(clip->_bytes);
     cache.emplace(std::move(key), clip);
     return clip;

@@ -1,5 +1,6 @@
 // A sound loaded from the asset folder: an effect decoded whole into memory
-// (a mixer chunk), or music kept compressed and streamed (one at a time).
+// (a mixer chunk) when it first plays, or music kept compressed and streamed
+// (one at a time).
 // Paths carry no extension ("Audio/Button" finds Audio/Button.ogg or .wav).
 // Clips are cached by kind and path until AudioSystem shuts down or the
 // cache is cleared.
@@ -31,6 +32,8 @@ public:
     Kind GetKind() const { return _kind; }
     // Seconds; negative when unknown.
     double Duration() const { return _duration; }
+    // An effect is decoded for the mixer the first time it plays (music streams).
+    bool IsDecoded() const { return _handle != nullptr; }
 
 private:
     friend class AudioSystem;
@@ -40,7 +43,7 @@ private:
     Kind _kind;
     double _duration = -1;
     void* _handle = nullptr;      // Mix_Chunk or Mix_Music while the mixer is open
-    std::vector<uint8_t> _bytes;  // music streams from these bytes
+    std::vector<uint8_t> _bytes;  // music streams from these bytes; an effect's until it is decoded
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;

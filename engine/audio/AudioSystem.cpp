@@ -185,6 +185,12 @@ AudioSystem::Voice AudioSystem::Start(const AudioClip& clip, float volume, bool 
     double now = Now();
     v.end = (!loop && clip._duration >= 0) ? now + clip._duration : std::numeric_limits<double>::infinity();
     if (s.mixerOpen) {
+        // The decoded chunk is the clip's cache, made on first use (see AudioClip::Load).
+        if (!clip._handle && clip._kind == AudioClip::Kind::Effect && !clip._bytes.empty()) {
+            auto& lazy = const_cast<AudioClip&>(clip);
+            AttachHandle(lazy);
+            std::vector<uint8_t>().swap(lazy._bytes);
+        }
         if (!clip._handle)
             return Voice{};
         if (v.music) {

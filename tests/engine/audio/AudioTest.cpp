@@ -324,4 +324,34 @@ TEST_F(DeviceAudio, TheMixerPlaysAndStopsOnTheDummyDevice) {
     EXPECT_TRUE(source.IsPlaying());
 }
 
+// Effects are decoded for the mixer when they first play; one whose data turns out undecodable then
+// plays nothing, logged, and the game goes on.
+TEST_F(DeviceAudio, AnEffectIsDecodedWhenItFirstPlays) {
+    ScopedAudioDriver driver("dummy");
+    ASSERT_TRUE(AudioSystem::Init(false));
+    _folder.WriteBytes("Audio/Short.wav", Wav(0.5));
+    std::vector<uint8_t> broken = Wav(0.5);
+    broken[20] = 0x55;  // the format field: a header that probes fine, a body the mixer refuses
+    _folder.WriteBytes("Audio/Broken.wav", broken);
+    struct Case {
+        const char* path;
+        bool plays;
+    };
+    for (const Case c : {Case{"Audio/Short", true}, Case{"Audio/Broken", false}}) {
+        LogCatcher log;
+        AudioClipPtr clip = AudioClip::Load(c.path);
+        ASSERT_TRUE(clip) << c.path;
+        EXPECT_NEAR(clip->Duration(), 0.5, 1e-6) << c.path;
+        EXPECT_FALSE(clip->IsDecoded()) << c.path;
+        AudioSource source;
+        source.SetClip(clip);
+        source.Play();
+        EXPECT_EQ(clip->IsDecoded(), c.plays) << c.path;
+        EXPECT_EQ(source.IsPlaying(), c.plays) << c.path;
+        EXPECT_EQ(log.Count("cannot be decoded") >= 1, !c.plays) << c.path;
+        source.Play();  // a second try neither decodes again nor crashes
+        EXPECT_EQ(source.IsPlaying(), c.plays) << c.path;
+    }
+}
+
 }  // namespace
