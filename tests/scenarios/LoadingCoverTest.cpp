@@ -110,4 +110,35 @@ TEST(LoadingCover, HomeStoresItsPicturesAtHalfSizeOnlyOnAHalfScaleScreen) {
     GameBoot::ResetForTesting();
 }
 
+// On a half-scale screen dress-up keeps the UI pages of its slots, tabs and badges at half size: nothing
+// on it draws their sprites larger than their pictures (the panel and slots stretched whole over their
+// nodes sit on a page of their own, kept whole).
+TEST(LoadingCover, DressUpKeepsItsUiPagesAtHalfSizeOnAHalfScaleScreen) {
+    RegisterGameTypes();
+    GameBoot::ResetForTesting();
+    engine::GameDriver::Options options;
+    options.scene = GameBoot::MAIN_SCENE;
+    options.width = 540;
+    options.height = 960;
+    options.dt = 0.1f;
+    {
+        engine::GameDriver driver(options);
+        ASSERT_TRUE(driver.Boot()) << driver.Error();
+        driver.Step(11.0);
+        ASSERT_TRUE(driver.Tap("Main/Home/BtnDressUp"));
+        driver.Step(3.0);
+        driver.StepFrames(3);
+        ASSERT_TRUE(driver.GetApp().GetScene().Root()->Find("Main/GamePlay")->IsActiveInHierarchy());
+        engine::TextureStore& textures = driver.GetApp().GetResources().Textures();
+        auto level = [&](const std::string& file) {
+            engine::TexturePagePtr page = textures.Find(file);
+            return page && page->IsResident() ? page->Resident()->Level() : -1;
+        };
+        EXPECT_EQ(level("atlases/ui_0.png"), 1);
+        EXPECT_EQ(level("atlases/ui_tabs_0.png"), 1);
+        EXPECT_EQ(level("atlases/ui_stretched_0.png"), 0);
+    }
+    GameBoot::ResetForTesting();
+}
+
 }  // namespace
