@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include <SDL2/SDL_rwops.h>
+
 #include "engine/audio/AudioFormat.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -38,12 +40,14 @@ AudioClipPtr AudioClip::Load(std::string_view path, Kind kind) {
 
     std::optional<std::vector<uint8_t>> bytes;
     std::string name = rel;
+    std::string file = rel;
     if (EndsWith(rel, ".ogg") || EndsWith(rel, ".wav")) {
         bytes = resources->LoadBytes(rel, false);
         name = rel.substr(0, rel.size() - 4);
     } else {
         for (const char* ext : {".ogg", ".wav"}) {
-            bytes = resources->LoadBytes(rel + ext, false);
+            file = rel + ext;
+            bytes = resources->LoadBytes(file, false);
             if (bytes)
                 break;
         }
@@ -64,7 +68,12 @@ AudioClipPtr AudioClip::Load(std::string_view path, Kind kind) {
     // An effect of known length is decoded when it first plays: decoded, a game's effects take more than
     // a MiB, compressed a tenth of that, and a screen plays few of them. Music streams from its bytes.
     const bool decodeLater = kind == Kind::Effect && info && !AudioSystem::IsSilent();
-    if (!decodeLater && !AudioSystem::AttachHandle(*clip))
+    // Music streams from its file rather than from a copy of it in memory.
+    SDL_RWops* stream =
+        kind == Kind::Music && !AudioSystem::IsSilent() ? resources->OpenStream(file) : nullptr;
+    if (stream)
+        std::vector<uint8_t>().swap(clip->_bytes);
+    if (!decodeLater && !AudioSystem::AttachHandle(*clip, stream))
         return nullptr;
     if ((kind == Kind::Effect && !decodeLater) || AudioSystem::IsSilent())
         std::vector<uint8_t>().swap(clip->_bytes);

@@ -34,6 +34,9 @@ public:
     double Duration() const { return _duration; }
     // An effect is decoded for the mixer the first time it plays (music streams).
     bool IsDecoded() const { return _handle != nullptr; }
+    // Bytes of the file the clip holds in memory: an effect's until it is decoded; music streams from the
+    // file itself when it can be opened as a stream.
+    size_t HeldBytes() const { return _bytes.size(); }
 
 private:
     friend class AudioSystem;
@@ -43,7 +46,7 @@ private:
     Kind _kind;
     double _duration = -1;
     void* _handle = nullptr;      // Mix_Chunk or Mix_Music while the mixer is open
-    std::vector<uint8_t> _bytes;  // music streams from these bytes; an effect's until it is decoded
+    std::vector<uint8_t> _bytes;  // an effect's until it is decoded; music's when not streamed from the file
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;

@@ -135,13 +135,18 @@ double AudioSystem::Now() {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-bool AudioSystem::AttachHandle(AudioClip& clip) {
+bool AudioSystem::AttachHandle(AudioClip& clip, SDL_RWops* musicStream) {
     State& s = S();
-    if (!s.mixerOpen)
+    if (!s.mixerOpen) {
+        if (musicStream)
+            SDL_RWclose(musicStream);
         return true;
+    }
     if (clip._kind == AudioClip::Kind::Music) {
-        // Music streams from the clip's own bytes, which therefore stay.
-        SDL_RWops* rw = SDL_RWFromConstMem(clip._bytes.data(), static_cast<int>(clip._bytes.size()));
+        // Music streams from its file, or from the clip's own bytes, which then stay.
+        SDL_RWops* rw = musicStream
+                            ? musicStream
+                            : SDL_RWFromConstMem(clip._bytes.data(), static_cast<int>(clip._bytes.size()));
         Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
         if (!music) {
             LOG_ERROR(kTag, "music '%s' cannot be decoded: %s", clip._path.c_str(), Mix_GetError());

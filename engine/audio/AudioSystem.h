@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_RWops;
+
 namespace engine {
 
 class AudioClip;
@@ -57,8 +59,10 @@ private:
     friend class AudioClip;
     friend class AudioSource;
 
-    // Decodes the clip for the mixer when it is open. False when the mixer cannot read it (logged).
-    static bool AttachHandle(AudioClip& clip);
+    // Decodes the clip for the mixer when it is open. False when the mixer cannot read it (logged). Music
+    // streams from `musicStream` when given (which the mixer then owns and closes), else from the clip's
+    // bytes.
+    static bool AttachHandle(AudioClip& clip, SDL_RWops* musicStream = nullptr);
     static void ReleaseHandle(AudioClip& clip);
     static Voice Start(const AudioClip& clip, float volume, bool loop, bool oneShot);
     static bool IsAlive(const Voice& voice);

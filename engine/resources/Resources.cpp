@@ -180,6 +180,10 @@ SDL_RWops* Resources::Open(const std::string& rel, bool logMissing) {
     return rw;
 }
 
+SDL_RWops* Resources::OpenStream(std::string_view fileWithExtension, bool logMissing) {
+    return Open(NormalizePath(fileWithExtension), logMissing);
+}
+
 std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view fileWithExtension,
                                                          bool logMissing) {
     std::string rel = NormalizePath(fileWithExtension);

@@ -42,6 +42,9 @@ public:
 
     // Raw bytes of a file, path relative to the asset root with its extension.
     std::optional<std::vector<uint8_t>> LoadBytes(std::string_view fileWithExtension, bool logMissing = true);
+    // The file opened for reading as it goes (music streams this way); nullptr when missing. The caller
+    // closes it.
+    SDL_RWops* OpenStream(std::string_view fileWithExtension, bool logMissing = true);
     // Text asset: tries "<path>.json", "<path>.txt" then the path as given.
     std::optional<std::string> LoadText(std::string_view path);
     // Parsed JSON asset (depth-limited parse); nullopt when missing or malformed (logged).

@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include <SDL2/SDL_mixer.h>
 
 #include "../skeleton/SkeletonTestUtil.h"
 #include "engine/audio/AudioClip.h"
@@ -352,6 +356,27 @@ TEST_F(DeviceAudio, AnEffectIsDecodedWhenItFirstPlays) {
         source.Play();  // a second try neither decodes again nor crashes
         EXPECT_EQ(source.IsPlaying(), c.plays) << c.path;
     }
+}
+
+// On an open mixer music streams from its file: the clip holds no copy of it, and it plays.
+TEST_F(DeviceAudio, MusicStreamsFromItsFile) {
+    ScopedAudioDriver driver("dummy");
+    ASSERT_TRUE(AudioSystem::Init(false));
+    // The mixer streams Ogg Vorbis music: the game's own sound is one.
+    std::ifstream game(std::string(DOLL_ASSET_DIR) + "/Sounds/button.ogg", std::ios::binary);
+    const std::vector<uint8_t> ogg((std::istreambuf_iterator<char>(game)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(ogg.empty());
+    _folder.WriteBytes("Audio/Theme.ogg", ogg);
+    AudioClipPtr theme = AudioClip::LoadMusic("Audio/Theme");
+    ASSERT_TRUE(theme);
+    EXPECT_EQ(theme->HeldBytes(), 0u);
+    EXPECT_GT(theme->Duration(), 0);
+    AudioSource source;
+    source.SetClip(theme);
+    source.Play();
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    source.Stop();
 }
 
 }  // namespace
