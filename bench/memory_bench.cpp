@@ -4,6 +4,8 @@
 //  - BM_LoadingAndHomeFrames: draw calls and blended area (in screens) of the
 //    loading frame and of the home frame once loading is over, plus the
 //    resident texture memory on home.
+//  - BM_HalfScaleFrames: the same figures for home and the dress-up screen on a
+//    540 x 960 phone.
 //  - BM_EveryTabFirstVisit: every item type's previews shown one tab after
 //    the other over home, as the dress-up screen pages them; the worst
 //    main-thread frame of those first visits and the resident texture memory
@@ -40,6 +42,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/LabelPages.h"
 #include "engine/render/RecordingDevice.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
@@ -293,6 +296,31 @@ void BM_LoadingAndHomeFrames(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadingAndHomeFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Home's and the dress-up screen's frames on a half-scale phone (540 x 960), whose labels sit on
+// narrower pages: draw calls and blended area.
+void BM_HalfScaleFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        engine::RecordingDevice recorder(540, 960);
+        auto booted = Boot(state, true, true, true);
+        if (!booted)
+            return;
+        engine::GameDriver& driver = *booted;
+        FrameFigures home = RecordFrame(driver.GetApp(), recorder);
+        if (!driver.Tap("Main/Home/BtnDressUp")) {
+            state.SkipWithError(driver.Error().c_str());
+            return;
+        }
+        driver.Step(3.0);
+        FrameFigures dressUp = RecordFrame(driver.GetApp(), recorder);
+        state.counters["home_draws"] = home.drawCalls;
+        state.counters["home_screens"] = home.blendedScreens;
+        state.counters["dressup_draws"] = dressUp.drawCalls;
+        state.counters["dressup_screens"] = dressUp.blendedScreens;
+        state.counters["label_pages"] = engine::LabelPages::PageCount(recorder);
+    }
+}
+BENCHMARK(BM_HalfScaleFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A panel of images over the whole screen, one per sprite, in a grid.
 engine::Node* ShowPanel(engine::App& app, const std::string& name, const std::vector<std::string>& sprites,
