@@ -118,9 +118,12 @@ protected:
 
 private:
     // Twice the signed area of (a, b, p); a pixel centre on the edge a->b belongs to it in one direction
-    // only.
+    // only. Worked in doubles, where these products of floats are exact and the difference keeps its
+    // sign, so the shared edge of two triangles gets one answer even where the compiler fuses
+    // multiply-adds (as on 64-bit ARM); a GPU's fixed-point edges are exact in the same way.
     static bool Inside(const Vec2& a, const Vec2& b, float px, float py) {
-        const float e = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+        const double e = (static_cast<double>(b.x) - a.x) * (static_cast<double>(py) - a.y) -
+                         (static_cast<double>(b.y) - a.y) * (static_cast<double>(px) - a.x);
         return e > 0 || (e == 0 && (b.y > a.y || (b.y == a.y && b.x > a.x)));
     }
 
