@@ -13,6 +13,15 @@ void AddCut(std::vector<int>& cuts, int at, int from, int to) {
         cuts.push_back(at);
 }
 
+// Two pieces meeting along an edge: each one's ends along it become cuts of the other's edge.
+void CutEachOther(std::vector<int>& aCuts, int aFrom, int aSize, std::vector<int>& bCuts, int bFrom,
+                  int bSize) {
+    AddCut(aCuts, bFrom, aFrom, aFrom + aSize);
+    AddCut(aCuts, bFrom + bSize, aFrom, aFrom + aSize);
+    AddCut(bCuts, aFrom, bFrom, bFrom + bSize);
+    AddCut(bCuts, aFrom + aSize, bFrom, bFrom + bSize);
+}
+
 void Tidy(std::vector<int>& cuts) {
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
@@ -114,21 +123,13 @@ bool LinkPieces(std::vector<SpritePiece>& pieces, int width, int height, std::st
             const bool downMeet = a.y < b.y + b.h && b.y < a.y + a.h;
             if (acrossMeet && (a.y + a.h == b.y || b.y + b.h == a.y)) {
                 const bool above = b.y + b.h == a.y;  // q above p
-                std::vector<int>& pCuts = above ? p.topCuts : p.bottomCuts;
-                std::vector<int>& qCuts = above ? q.bottomCuts : q.topCuts;
-                AddCut(pCuts, b.x, a.x, a.x + a.w);
-                AddCut(pCuts, b.x + b.w, a.x, a.x + a.w);
-                AddCut(qCuts, a.x, b.x, b.x + b.w);
-                AddCut(qCuts, a.x + a.w, b.x, b.x + b.w);
+                CutEachOther(above ? p.topCuts : p.bottomCuts, a.x, a.w, above ? q.bottomCuts : q.topCuts,
+                             b.x, b.w);
             }
             if (downMeet && (a.x + a.w == b.x || b.x + b.w == a.x)) {
                 const bool left = b.x + b.w == a.x;  // q left of p
-                std::vector<int>& pCuts = left ? p.leftCuts : p.rightCuts;
-                std::vector<int>& qCuts = left ? q.rightCuts : q.leftCuts;
-                AddCut(pCuts, b.y, a.y, a.y + a.h);
-                AddCut(pCuts, b.y + b.h, a.y, a.y + a.h);
-                AddCut(qCuts, a.y, b.y, b.y + b.h);
-                AddCut(qCuts, a.y + a.h, b.y, b.y + b.h);
+                CutEachOther(left ? p.leftCuts : p.rightCuts, a.y, a.h, left ? q.rightCuts : q.leftCuts, b.y,
+                             b.h);
             }
         }
     }

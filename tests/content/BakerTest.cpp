@@ -128,6 +128,20 @@ protected:
         return all;
     }
 
+    // Every sprite's page entry, with its page's image added under "image".
+    std::map<std::string, json> Entries() const {
+        std::map<std::string, json> entries;
+        const json index = Output("atlases/index.json");
+        for (const json& p : index.value("pages", json::array())) {
+            json page = Output(p.get<std::string>());
+            for (auto& [path, entry] : page["sprites"].items()) {
+                entries[path] = entry;
+                entries[path]["image"] = page["image"];
+            }
+        }
+        return entries;
+    }
+
     // Sprites drawn mirrored from their twin's pixels.
     std::set<std::string> Flipped() const {
         std::set<std::string> flipped;
@@ -509,15 +523,7 @@ TEST_F(BakerFixture, MirrorTwinsShareTheOtherSidesPixelsOnlyWhenExact) {
                   DollSvg(R"(<circle cx="-32" cy="-52" r="5" fill="#4040A0"/>)"));
         }
         ASSERT_TRUE(Bake()) << errors.str();
-        std::map<std::string, json> entries;  // sprite -> its page entry, with the page image
-        const json index = Output("atlases/index.json");
-        for (const json& p : index["pages"]) {
-            json page = Output(p.get<std::string>());
-            for (auto& [path, entry] : page["sprites"].items()) {
-                entries[path] = entry;
-                entries[path]["image"] = page["image"];
-            }
-        }
+        std::map<std::string, json> entries = Entries();
         const json& twin = entries["Doll/LeftHand/LeftHand02"];
         const json& right = entries["Doll/RightHand/RightHand02"];
         ASSERT_TRUE(twin.is_object() && right.is_object());
@@ -568,15 +574,7 @@ TEST_F(BakerFixture, LargeDollPartsAreStoredAsTheirInkedPiecesRingedByTheirOwnTe
     Write("items/Hat/Hat04.svg", DollSvg(R"(<rect x="-48" y="-98" width="96" height="96" fill="#7050C0"/>)"));
     Write("items/LeftHand/LeftHand02.svg", DollSvg(corners));
     ASSERT_TRUE(Bake()) << errors.str();
-    std::map<std::string, json> entries;  // sprite -> its page entry, with the page image
-    const json index = Output("atlases/index.json");
-    for (const json& p : index["pages"]) {
-        json page = Output(p.get<std::string>());
-        for (auto& [path, entry] : page["sprites"].items()) {
-            entries[path] = entry;
-            entries[path]["image"] = page["image"];
-        }
-    }
+    std::map<std::string, json> entries = Entries();
     // Kept whole: a small part, and one whose ink fills it.
     EXPECT_TRUE(entries["Doll/Hat/Hat03"].contains("rect"));
     EXPECT_TRUE(entries["Doll/Hat/Hat04"].contains("rect"));
