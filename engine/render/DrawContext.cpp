@@ -52,7 +52,7 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& r, const Color& c
     float u0 = (sprite.region.x + uv0.x * sprite.region.w) / tw;
     float u1 = (sprite.region.x + uv1.x * sprite.region.w) / tw;
     if (sprite.flipX) {
-        const float shift = _device.Backing().MirrorShiftTexels() * (1 << texture->Level()) / tw;
+        const float shift = _device.MirrorShiftFor(*texture) / tw;
         u0 = std::min(1.0f, u0 + shift);
         u1 = std::min(1.0f, u1 + shift);
     }
@@ -117,10 +117,15 @@ void DrawContext::DrawDeviceTriangles(Texture* texture, const std::vector<Vertex
                                       const std::vector<int>& indices) {
     if (vertices.empty() || indices.empty())
         return;
-    _scratch = vertices;
-    for (Vertex& v : _scratch)
-        v.color.a *= groupAlpha;
-    _device.DrawGeometry(texture, _scratch.data(), static_cast<int>(_scratch.size()), indices.data(),
+    // Most skeletons are drawn at full alpha: their vertices go as they are, not through a copy.
+    const std::vector<Vertex>* drawn = &vertices;
+    if (groupAlpha != 1.0f) {
+        _scratch = vertices;
+        for (Vertex& v : _scratch)
+            v.color.a *= groupAlpha;
+        drawn = &_scratch;
+    }
+    _device.DrawGeometry(texture, drawn->data(), static_cast<int>(drawn->size()), indices.data(),
                          static_cast<int>(indices.size()));
     ++_drawCalls;
 }

@@ -148,6 +148,11 @@ public:
     // for filtering at pixel centres; SDL's software renderer picks texels by truncating whole texture
     // coordinates, which right to left lands one texel short.
     virtual float MirrorShiftTexels() const { return 0.0f; }
+    // The same shift in the texture's picture texels (what its uvs are measured in), for the device
+    // that owns it.
+    float MirrorShiftFor(const Texture& texture) const {
+        return Backing().MirrorShiftTexels() * static_cast<float>(1 << texture.Level());
+    }
 
 protected:
     friend class Texture;

@@ -54,7 +54,7 @@ public:
         _storedW = static_cast<double>(texture.StoredWidth());
         _storedH = static_cast<double>(texture.StoredHeight());
         if (_flip)
-            _shift = backing.MirrorShiftTexels() * static_cast<float>(1 << texture.Level());
+            _shift = device.MirrorShiftFor(texture);
     }
 
     bool Snaps() const { return _snap; }

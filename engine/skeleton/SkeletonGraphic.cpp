@@ -148,8 +148,7 @@ void SkeletonGraphic::Draw(DrawContext& context) {
             uv1 = {(sprite->region.x + sprite->region.w) / tw, (sprite->region.y + sprite->region.h) / th};
             if (sprite->flipX) {
                 std::swap(uv0.x, uv1.x);
-                const float shift =
-                    context.Device().Backing().MirrorShiftTexels() * (1 << texture->Level()) / tw;
+                const float shift = context.Device().MirrorShiftFor(*texture) / tw;
                 uv0.x = std::min(1.0f, uv0.x + shift);
                 uv1.x = std::min(1.0f, uv1.x + shift);
             }
@@ -157,13 +156,10 @@ void SkeletonGraphic::Draw(DrawContext& context) {
                 const Affine& bone = bones[slot.bone].world;
                 const Vec2 across = bone.ApplyVector(a->corners[1] - a->corners[0]) * scale;
                 const Vec2 up = bone.ApplyVector(a->corners[3] - a->corners[0]) * scale;
-                const float sx = std::hypot(context.world.a, context.world.b);
-                const float sy = std::hypot(context.world.c, context.world.d);
-                const float wide =
-                    std::hypot(across.x, across.y) * sx / static_cast<float>(std::max(1, sprite->region.w));
-                const float tall =
-                    std::hypot(up.x, up.y) * sy / static_cast<float>(std::max(1, sprite->region.h));
-                sprite->page->NoteDrawScale(std::max(wide, tall) * context.PixelsPerUnit(), sprite->name);
+                context.NoteSpriteScale(
+                    *sprite,
+                    {std::hypot(across.x, across.y) / static_cast<float>(std::max(1, sprite->region.w)),
+                     std::hypot(up.x, up.y) / static_cast<float>(std::max(1, sprite->region.h))});
             }
         }
         if (texture != batchTexture) {

@@ -297,7 +297,7 @@ void Image::DrawRadial(DrawContext& context, const engine::Rect& r, const Color&
         float shift = 0.0f;
         if (s.flipX) {
             fx = 1.0f - fx;
-            shift = context.Device().Backing().MirrorShiftTexels() * (1 << texture->Level());
+            shift = context.Device().MirrorShiftFor(*texture);
         }
         return {std::min(1.0f, (s.region.x + fx * s.region.w + shift) / texture->Width()),
                 (s.region.y + (1.0f - fy) * s.region.h) / texture->Height()};
