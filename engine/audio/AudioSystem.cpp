@@ -182,7 +182,7 @@ void AudioSystem::ReleaseHandle(AudioClip& clip) {
     s.clipsWithHandles.erase(&clip);
 }
 
-AudioSystem::Voice AudioSystem::Start(const AudioClip& clip, float volume, bool loop, bool oneShot) {
+AudioSystem::Voice AudioSystem::Start(AudioClip& clip, float volume, bool loop, bool oneShot) {
     State& s = S();
     Voice v;
     v.music = clip._kind == AudioClip::Kind::Music;
@@ -192,9 +192,8 @@ AudioSystem::Voice AudioSystem::Start(const AudioClip& clip, float volume, bool 
     if (s.mixerOpen) {
         // The decoded chunk is the clip's cache, made on first use (see AudioClip::Load).
         if (!clip._handle && clip._kind == AudioClip::Kind::Effect && !clip._bytes.empty()) {
-            auto& lazy = const_cast<AudioClip&>(clip);
-            AttachHandle(lazy);
-            std::vector<uint8_t>().swap(lazy._bytes);
+            AttachHandle(clip);
+            std::vector<uint8_t>().swap(clip._bytes);
         }
         if (!clip._handle)
             return Voice{};

@@ -64,7 +64,8 @@ private:
     // bytes.
     static bool AttachHandle(AudioClip& clip, SDL_RWops* musicStream = nullptr);
     static void ReleaseHandle(AudioClip& clip);
-    static Voice Start(const AudioClip& clip, float volume, bool loop, bool oneShot);
+    // An effect not decoded yet is decoded here, on its first play.
+    static Voice Start(AudioClip& clip, float volume, bool loop, bool oneShot);
     static bool IsAlive(const Voice& voice);
     static void Halt(Voice& voice);
     static void SetVolume(const Voice& voice, float volume);
